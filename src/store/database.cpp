@@ -1,0 +1,99 @@
+#include "database.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "statement.h"
+#include "storeerror.h"
+
+namespace store {
+
+namespace {
+
+// An Access file carries its engine's name at byte 4 of its first page.
+bool isJetFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::array<char, 19> header{};
+    if (!file.read(header.data(), header.size())) {
+        return false;
+    }
+    const std::string_view engine(header.data() + 4, 15);
+    return engine == "Standard Jet DB" || engine == "Standard ACE DB";
+}
+
+void checkFileBeforeOpening(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) {
+        throw StoreError("找不到数据库文件 " + path);
+    }
+    if (std::filesystem::is_directory(status)) {
+        throw StoreError("数据库文件 " + path + " 是一个文件夹");
+    }
+    if (isJetFile(path)) {
+        throw StoreError("数据库文件 " + path +
+                         " 是 Access/Jet 格式, 需要先转换: " + std::string(kJetImporterName) +
+                         " 旧文件.mdb 新文件.mdb, 再把新文件改名为 c.mdb");
+    }
+}
+
+}  // namespace
+
+void Database::Close::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+
+Database::Database() = default;
+Database::~Database() = default;
+
+void Database::open(const std::string& path) {
+    close();
+    checkFileBeforeOpening(path);
+
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, Close> db(opened);
+    if (rc != SQLITE_OK) {
+        throwSqliteError(db.get(), rc, "无法打开数据库文件 " + path);
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+
+    // SQLite reads the header lazily; this makes a file that is not a database fail here.
+    const int check =
+        sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (check != SQLITE_OK) {
+        throwSqliteError(db.get(), check, "无法读取数据库文件 " + path);
+    }
+    // A posted note must survive a crash or power loss: full sync of the rollback journal.
+    const int sync = sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    if (sync != SQLITE_OK) {
+        throwSqliteError(db.get(), sync, "无法读取数据库文件 " + path);
+    }
+    db_ = std::move(db);
+    path_ = path;
+}
+
+void Database::close() noexcept {
+    db_.reset();
+    path_.clear();
+}
+
+sqlite3* Database::handle() const {
+    if (!db_) {
+        throw StoreError("数据库没有打开");
+    }
+    return db_.get();
+}
+
+void Database::exec(const char* sql) {
+    const int rc = sqlite3_exec(handle(), sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        throwSqliteError(db_.get(), rc, "");
+    }
+}
+
+}  // namespace store

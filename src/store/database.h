@@ -1,0 +1,46 @@
+// The connection to the notes file (`ado` in the main window). It opens an existing SQLite
+// file for reading and writing - read-only when the file is write-protected - and never
+// creates one. Open tells a missing file, an Access/Jet file and a file that is not a
+// database apart; every failure is a StoreError naming the file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace store {
+
+// The command-line tool that converts an Access/Jet notes file, named in the error a user
+// meets when opening one.
+inline constexpr std::string_view kJetImporterName = "import-jet";
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void open(const std::string& path);
+    void close() noexcept;
+    bool isOpen() const noexcept { return db_ != nullptr; }
+    const std::string& path() const noexcept { return path_; }
+
+    // The raw handle for the store's statements; throws while the connection is closed.
+    sqlite3* handle() const;
+    void exec(const char* sql);
+
+    // How long a write waits for another process's lock before failing.
+    static constexpr int kBusyTimeoutMs = 2000;
+
+private:
+    struct Close {
+        void operator()(sqlite3* db) const;
+    };
+    std::unique_ptr<sqlite3, Close> db_;
+    std::string path_;
+};
+
+}  // namespace store

@@ -1,0 +1,156 @@
+// The table of notes and the one cursor over it that every window shares (`table1` in the
+// main window). It keeps the table's rowids in memory, in rowid order, so that Count,
+// Position and the moves are O(1) and a table of a million notes opens in one pass; record
+// values are read one row at a time, only when asked for.
+//
+// Between beginEdit() or append() and post() the cursor holds one pending record. Moving
+// the cursor first settles it: posts it when a field was assigned, drops it otherwise. A
+// post that fails keeps the record pending with its values, and the move fails with it.
+//
+// Every failure is a StoreError; every operation fails while the table is not open.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database.h"
+
+namespace store {
+
+class Statement;
+
+enum class FieldKind {
+    FixedText,  // a text field of a declared size, such as VARCHAR(50): longer texts are cut
+    LongText,   // a text field without a size: takes any length (a memo)
+    Other,      // numbers, binary data and fields of no declared type
+};
+
+struct Field {
+    std::string name;
+    FieldKind kind = FieldKind::Other;
+    int size = 0;  // characters, for FixedText only
+};
+
+// Told of every change, after the table has made it. Rows are 0-based.
+class TableObserver {
+public:
+    virtual ~TableObserver() = default;
+    virtual void tableReset() {}
+    virtual void rowsInserted(int /*first*/, int /*count*/) {}
+    virtual void rowsRemoved(int /*first*/, int /*count*/) {}
+    virtual void rowChanged(int /*row*/) {}
+    virtual void currentChanged(int /*row*/) {}
+};
+
+class NoteTable {
+public:
+    static constexpr std::string_view kName = "c";
+    static constexpr std::string_view kTitleField = "题目";
+
+    explicit NoteTable(Database& connection);
+    ~NoteTable();
+    NoteTable(const NoteTable&) = delete;
+    NoteTable& operator=(const NoteTable&) = delete;
+
+    void open();
+    void close() noexcept;
+    bool isOpen() const noexcept { return open_; }
+
+    const std::vector<Field>& fields() const noexcept { return fields_; }
+    // Index of the named field (SQLite's case rule for ASCII letters), or -1.
+    int fieldIndex(std::string_view name) const;
+
+    int count() const;
+    // 1-based ordinal of the current record; -1 on an empty table or while a new record is
+    // pending.
+    int position() const;
+    // 0-based row the cursor stands on, -1 on an empty table; unlike position() it stays on
+    // the row while a new record is pending.
+    int currentRow() const noexcept { return current_; }
+    bool hasPending() const noexcept { return pending_.has_value(); }
+
+    void first();
+    void next();  // stays on the last record
+    void last();
+    void moveTo(int row);
+
+    // Text of field i of the current record, pending values included; empty text for a
+    // missing value and on an empty table.
+    std::string fieldText(int field) const;
+
+    // Moves to the first record whose title equals the given text as a whole value.
+    bool findTitle(std::string_view title);
+    // The first row at or after fromRow whose field holds the keyword, letter case included.
+    // Reads only that field, in one pass; does not move the cursor. An empty keyword
+    // matches nothing.
+    std::optional<int> findContaining(int field, std::string_view keyword, int fromRow);
+
+    void beginEdit();
+    void append();
+    void setField(std::string_view name, std::string_view text);
+    void post();
+    void cancel();  // drops a pending record
+    void remove();
+    // Deletes every record in one transaction: all go or none do.
+    void removeAll();
+
+    // The values shown by the grid for one row: a long text is not read, only whether it
+    // holds a value (an engaged, empty text when it does); binary data reads "(BLOB)".
+    std::vector<std::optional<std::string>> gridRow(int row) const;
+
+    void addObserver(TableObserver* observer);
+    void removeObserver(TableObserver* observer);
+
+private:
+    struct Pending {
+        bool isNew = false;
+        std::vector<std::optional<std::string>> values;  // assigned values by field
+        bool anyAssigned() const;
+    };
+    using Values = std::vector<std::optional<std::string>>;
+
+    void requireOpen() const;
+    void loadSchema();
+    void loadRowids();
+    void prepareStatements();
+    void settle();
+    void setCurrent(int row);
+    const Values& currentValues() const;
+    void postNew();
+    void postChange();
+    Statement& writeStatement(bool isNew, const std::vector<int>& assignedFields);
+    int rowOf(std::int64_t rowid) const;
+    [[noreturn]] void failWrite(const std::exception& cause) const;
+
+    template <typename Notify>
+    void notify(Notify&& notifyOne) {
+        for (TableObserver* observer : observers_) {
+            notifyOne(*observer);
+        }
+    }
+
+    Database& connection_;
+    bool open_ = false;
+    std::vector<Field> fields_;
+    std::vector<std::int64_t> rowids_;
+    int current_ = -1;
+    std::optional<Pending> pending_;
+
+    mutable std::optional<std::pair<std::int64_t, Values>> currentCache_;
+
+    std::unique_ptr<Statement> selectRow_;
+    std::unique_ptr<Statement> selectGridRow_;
+    std::unique_ptr<Statement> findTitle_;
+    std::unique_ptr<Statement> deleteRow_;
+    std::unique_ptr<Statement> deleteAll_;
+    std::vector<std::unique_ptr<Statement>> scanField_;  // prepared on first search of a field
+    std::vector<std::pair<std::string, std::unique_ptr<Statement>>> writes_;
+
+    std::vector<TableObserver*> observers_;
+};
+
+}  // namespace store

@@ -1,0 +1,83 @@
+#include "statement.h"
+
+#include "storeerror.h"
+
+namespace store {
+
+void throwSqliteError(sqlite3* db, int resultCode, std::string_view context) {
+    std::string message(context);
+    if (!message.empty()) {
+        message += ": ";
+    }
+    message += db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode);
+    throw StoreError(message, resultCode);
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+    sqlite3_stmt* prepared = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
+    statement_.reset(prepared);
+    if (rc != SQLITE_OK) {
+        throwSqliteError(db, rc, "");
+    }
+}
+
+void Statement::bind(int index, std::string_view text) {
+    const int rc = sqlite3_bind_text(statement_.get(), index, text.data(),
+                                     static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) {
+        throwSqliteError(db_, rc, "");
+    }
+}
+
+void Statement::bind(int index, std::int64_t value) {
+    const int rc = sqlite3_bind_int64(statement_.get(), index, value);
+    if (rc != SQLITE_OK) {
+        throwSqliteError(db_, rc, "");
+    }
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(statement_.get());
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    // The message must be read before the reset replaces it.
+    std::string message = sqlite3_errmsg(db_);
+    sqlite3_reset(statement_.get());
+    throw StoreError(message, rc);
+}
+
+void Statement::run() {
+    ResetGuard resetAfterwards(*this);
+    while (step()) {
+    }
+}
+
+void Statement::reset() {
+    sqlite3_reset(statement_.get());
+    sqlite3_clear_bindings(statement_.get());
+}
+
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+}
+
+std::int64_t Statement::int64(int column) const {
+    return sqlite3_column_int64(statement_.get(), column);
+}
+
+std::string_view Statement::text(int column) const {
+    const auto* bytes =
+        reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
+    if (bytes == nullptr) {
+        return {};
+    }
+    return {bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column))};
+}
+
+}  // namespace store

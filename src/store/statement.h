@@ -1,0 +1,54 @@
+// RAII over a prepared SQLite statement: prepared once, reset after each use, finalised in the
+// destructor. Internal to the store; public headers only forward-declare it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace store {
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql);
+
+    // Binds are 1-based, as in SQLite.
+    void bind(int index, std::string_view text);
+    void bind(int index, std::int64_t value);
+    // Steps once: true while a row is ready, false when done. Failures throw StoreError.
+    bool step();
+    // Runs a statement that returns no rows, then resets it.
+    void run();
+    void reset();
+
+    bool isNull(int column) const;
+    std::int64_t int64(int column) const;
+    std::string_view text(int column) const;  // empty for NULL
+
+private:
+    struct Finalize {
+        void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+    };
+    sqlite3* db_;
+    std::unique_ptr<sqlite3_stmt, Finalize> statement_;
+};
+
+// Resets a statement when leaving scope, so a statement interrupted by an exception does not
+// keep a read transaction open.
+class ResetGuard {
+public:
+    explicit ResetGuard(Statement& statement) : statement_(statement) {}
+    ~ResetGuard() { statement_.reset(); }
+    ResetGuard(const ResetGuard&) = delete;
+    ResetGuard& operator=(const ResetGuard&) = delete;
+
+private:
+    Statement& statement_;
+};
+
+[[noreturn]] void throwSqliteError(sqlite3* db, int resultCode, std::string_view context);
+
+}  // namespace store

@@ -1,0 +1,180 @@
+// Opening: which files open, and the failure each bad file gives.
+#include "database.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include "notetable.h"
+#include "readonly.h"
+#include "sqlitefile.h"
+#include "storeerror.h"
+#include "tempdir.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testsupport::SqliteFile;
+using testsupport::TempDir;
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string randomBytes(std::size_t size) {
+    std::mt19937 random(7);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random());
+    }
+    return bytes;
+}
+
+// A Jet 4 file starts with a page whose bytes 4 to 18 name the engine.
+std::string jetHeader() {
+    std::string page(4096, '\0');
+    page.replace(0, 4, std::string("\x00\x01\x00\x00", 4));
+    page.replace(4, 15, "Standard Jet DB");
+    return page;
+}
+
+struct BadFile {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    std::vector<const char*> messageParts;
+};
+
+void PrintTo(const BadFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
+class BadFileTest : public testing::TestWithParam<BadFile> {};
+
+TEST_P(BadFileTest, OpenFailsNamingTheProblem) {
+    TempDir dir;
+    const std::string path = dir.file("c.mdb");
+    GetParam().make(path);
+
+    store::Database ado;
+    store::NoteTable table1(ado);
+    std::string message;
+    try {
+        ado.open(path);
+        table1.open();
+    } catch (const store::StoreError& error) {
+        message = error.what();
+    }
+    ASSERT_FALSE(message.empty()) << "opened without a failure";
+    EXPECT_THAT(message, HasSubstr(path));
+    for (const char* part : GetParam().messageParts) {
+        EXPECT_THAT(message, HasSubstr(part));
+    }
+    EXPECT_FALSE(table1.isOpen());
+    EXPECT_THROW(table1.count(), store::StoreError);
+}
+
+const BadFile kBadFiles[] = {
+    {"Missing", [](const std::string&) {}, {"找不到数据库文件"}},
+    {"Folder",
+     [](const std::string& path) { std::filesystem::create_directory(path); },
+     {"文件夹"}},
+    {"ZeroLength", [](const std::string& path) { writeBytes(path, ""); }, {"没有表 c"}},
+    {"RandomBytes",
+     [](const std::string& path) { writeBytes(path, randomBytes(8192)); },
+     {"file is not a database"}},
+    {"AccessJet",
+     [](const std::string& path) { writeBytes(path, jetHeader()); },
+     {"Access/Jet", "import-jet"}},
+    {"NoTableC",
+     [](const std::string& path) { SqliteFile(path).exec("CREATE TABLE notes(a TEXT, b TEXT)"); },
+     {"没有表 c"}},
+    {"OneField",
+     [](const std::string& path) { SqliteFile(path).exec("CREATE TABLE c(a TEXT)"); },
+     {"只有 1 个字段"}},
+    {"WithoutRowid",
+     [](const std::string& path) {
+         SqliteFile(path).exec("CREATE TABLE c(a TEXT PRIMARY KEY, b TEXT) WITHOUT ROWID");
+     },
+     {"WITHOUT ROWID"}},
+    {"View",
+     [](const std::string& path) {
+         SqliteFile file(path);
+         file.exec("CREATE TABLE t(a TEXT, b TEXT)");
+         file.exec("CREATE VIEW c AS SELECT a, b FROM t");
+     },
+     {"不是表", "view"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(kBadFiles),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(DatabaseTest, NeverCreatesTheFile) {
+    TempDir dir;
+    const std::string path = dir.file("c.mdb");
+    store::Database ado;
+    EXPECT_THROW(ado.open(path), store::StoreError);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(DatabaseTest, OpensAFileMadeByTheCommandLineToolWithExtraFields) {
+    TempDir dir;
+    const std::string path = dir.file("c.mdb");
+    {
+        SqliteFile file(path);
+        file.exec(R"(CREATE TABLE c("题目" VARCHAR(50), "内容" TEXT, extra INTEGER))");
+        file.exec(R"(INSERT INTO c(rowid, "题目", "内容", extra) VALUES (5, 'b', 'B', 2))");
+        file.exec(R"(INSERT INTO c(rowid, "题目", "内容", extra) VALUES (3, 'a', 'A', 1))");
+    }
+    store::Database ado;
+    store::NoteTable table1(ado);
+    ado.open(path);
+    table1.open();
+
+    ASSERT_EQ(table1.fields().size(), 3u);
+    EXPECT_EQ(table1.fields()[0].name, "题目");
+    EXPECT_EQ(table1.fields()[0].kind, store::FieldKind::FixedText);
+    EXPECT_EQ(table1.fields()[0].size, 50);
+    EXPECT_EQ(table1.fields()[1].kind, store::FieldKind::LongText);
+    EXPECT_EQ(table1.fields()[2].kind, store::FieldKind::Other);
+    ASSERT_EQ(table1.count(), 2);
+    EXPECT_EQ(table1.fieldText(0), "a");  // rowid order, not insertion order
+    EXPECT_EQ(table1.fieldText(2), "1");
+    table1.next();
+    EXPECT_EQ(table1.fieldText(0), "b");
+}
+
+TEST(DatabaseTest, ReadOnlyFileOpensAndReadsButRefusesWritesKeepingThemPending) {
+    TempDir dir;
+    const std::string path = dir.file("c.mdb");
+    testsupport::makeNotesFile(path, {{"t", "c"}});
+    testsupport::ReadOnlyFile readOnly(path);
+    if (!readOnly.effective()) {
+        GTEST_SKIP() << "this file system cannot make the file read-only for this user";
+    }
+
+    store::Database ado;
+    store::NoteTable table1(ado);
+    ado.open(path);
+    table1.open();
+    EXPECT_EQ(table1.fieldText(0), "t");
+
+    table1.append();
+    table1.setField("题目", "new");
+    try {
+        table1.post();
+        FAIL() << "post on a read-only file succeeded";
+    } catch (const store::StoreError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("readonly"));
+        EXPECT_THAT(error.what(), HasSubstr(path));
+    }
+    EXPECT_TRUE(table1.hasPending());
+    EXPECT_EQ(table1.fieldText(0), "new");
+    EXPECT_THROW(table1.first(), store::StoreError);  // settling retries the write
+    EXPECT_EQ(table1.count(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Notes files made and read with SQLite directly, so that tests check the file itself and
+// not what the store believes is in it. Failed calls stop the test with SQLite's message.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+
+namespace testsupport {
+
+inline constexpr const char* kNotesSchema = R"(CREATE TABLE c ("题目" VARCHAR(50), "内容" TEXT))";
+
+using Note = std::pair<std::string, std::string>;
+
+class SqliteFile {
+public:
+    // Opens (creating when needed) the file at path.
+    explicit SqliteFile(const std::string& path);
+    ~SqliteFile();
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
+
+    void exec(const std::string& sql);
+    // Rows of a query, each column as text (NULL as nullopt).
+    std::vector<std::vector<std::optional<std::string>>> query(const std::string& sql);
+    // The first two fields of table c in rowid order.
+    std::vector<Note> notes();
+    void insert(const Note& note);
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// A notes file with the usual schema holding the given notes.
+void makeNotesFile(const std::string& path, const std::vector<Note>& notes = {});
+
+}  // namespace testsupport
