@@ -1,0 +1,357 @@
+#include "Unit1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+
+#include "add.h"
+#include "dbpath.h"
+#include "find.h"
+#include "fonts.h"
+
+Tform1* form1 = nullptr;
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr QSize kClientSize(633, 427);
+constexpr int kCoolBarHeight = 61;
+constexpr int kStatusBarHeight = 19;
+constexpr int kGridWidth = 169;
+constexpr int kRowHeight = 17;
+// The content view keeps at least this width; a grid dragged narrower than it vanishes.
+constexpr int kMinimumPaneWidth = 30;
+
+const QColor kWindowColour(207, 182, 78);
+const QColor kCoolBarColour(255, 209, 87);
+const QColor kFixedAreaColour(177, 202, 147);
+const QColor kContentTextColour(48, 144, 207);
+
+constexpr auto kContentField = u"内容";
+
+void paintBackground(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QString storeText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Notes keep their lines joined by CR LF; the text views want plain line feeds.
+QString forDisplay(QString text) {
+    return text.replace(u"\r\n"_s, u"\n"_s);
+}
+
+}  // namespace
+
+Tform1::Tform1(platform::Dialogs& dialogs, const QString& executablePath, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), instanceGuard_(u"Tarvesh"_s) {
+    createLayout();
+    createBindings();
+    connectSignals();
+    FormCreate(executablePath);
+}
+
+Tform1::~Tform1() {
+    // The grid must let go of the model before the model, a member, goes.
+    grid1->setModel(nullptr);
+}
+
+void Tform1::createLayout() {
+    setObjectName(u"form1"_s);
+    setWindowTitle(u"Ruxel备忘录"_s);
+    setWindowIcon(QIcon(u":/pictures/app.png"_s));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(kClientSize);
+    setFont(platform::songFont());
+    paintBackground(this, kWindowColour);
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+
+    CoolBar1 = new QFrame(client);
+    CoolBar1->setObjectName(u"CoolBar1"_s);
+    CoolBar1->setGeometry(0, 0, kClientSize.width(), kCoolBarHeight);
+    paintBackground(CoolBar1, kCoolBarColour);
+    createToolbar();
+
+    Splitter2 = new QSplitter(Qt::Horizontal, client);
+    Splitter2->setObjectName(u"Splitter2"_s);
+    Splitter2->setGeometry(0, kCoolBarHeight, kClientSize.width(),
+                           kClientSize.height() - kCoolBarHeight - kStatusBarHeight);
+    Splitter2->setHandleWidth(1);
+    Splitter2->setOpaqueResize(false);  // a line follows the mouse; the grid resizes on release
+    Splitter2->setStyleSheet(
+        u"QSplitter::handle { background-color: %1; }"_s.arg(kFixedAreaColour.name()));
+
+    grid1 = new QTableView(Splitter2);
+    grid1->setObjectName(u"grid1"_s);
+    grid1->setMinimumWidth(kMinimumPaneWidth + 1);
+    grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid1->setShowGrid(false);
+    grid1->setWordWrap(false);
+    grid1->setStyleSheet(
+        u"QTableView::item { border-bottom: 1px solid palette(mid); }"
+        "QHeaderView::section, QTableCornerButton::section {"
+        " background-color: %1; border: 1px solid palette(mid); border-width: 0 1px 1px 0; }"_s.arg(
+            kFixedAreaColour.name()));
+    QHeaderView* indicator = grid1->verticalHeader();
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setDefaultSectionSize(kRowHeight);
+    indicator->setMinimumWidth(14);
+    indicator->setDefaultAlignment(Qt::AlignCenter);
+    grid1->horizontalHeader()->setHighlightSections(false);
+    grid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+
+    DBMemo1 = new QPlainTextEdit(Splitter2);
+    DBMemo1->setObjectName(u"DBMemo1"_s);
+    DBMemo1->setReadOnly(true);
+    DBMemo1->setMinimumWidth(kMinimumPaneWidth);
+    QPalette memoPalette = DBMemo1->palette();
+    memoPalette.setColor(QPalette::Text, kContentTextColour);
+    DBMemo1->setPalette(memoPalette);
+
+    Splitter2->setCollapsible(0, true);
+    Splitter2->setCollapsible(1, false);
+    Splitter2->setSizes({kGridWidth, kClientSize.width() - kGridWidth - 1});
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(u"bar"_s);
+    bar->setFixedHeight(kStatusBarHeight);
+    bar->setSizeGripEnabled(false);
+    barPanel0 = new QLabel(bar);
+    barPanel0->setObjectName(u"barPanel0"_s);
+    bar->addWidget(barPanel0, 1);
+    setStatusBar(bar);
+
+    grid1->setFocus();
+}
+
+void Tform1::createToolbar() {
+    struct ButtonPlace {
+        QToolButton* Tform1::*button;
+        const char16_t* name;
+        const char16_t* caption;
+        const char16_t* picture;
+        int left;
+        int width;
+    };
+    static constexpr ButtonPlace kButtons[] = {
+        {&Tform1::btnnew, u"btnnew", u"添加(&A)", u":/pictures/new.png", 0, 49},
+        {&Tform1::btnedit, u"btnedit", u"修改(&E)", u":/pictures/edit.png", 49, 49},
+        {&Tform1::btnfind, u"btnfind", u"查找(&F)", u":/pictures/find.png", 98, 49},
+        {&Tform1::btndel, u"btndel", u"删除(&D)", u":/pictures/delete.png", 168, 49},
+        {&Tform1::btndelall, u"btndelall", u"全部删除", u":/pictures/deleteall.png", 217, 56},
+    };
+    for (const ButtonPlace& place : kButtons) {
+        auto* button = new QToolButton(CoolBar1);
+        button->setObjectName(QString::fromUtf16(place.name));
+        button->setText(QString::fromUtf16(place.caption));
+        button->setIcon(QIcon(QString::fromUtf16(place.picture)));
+        button->setIconSize(QSize(32, 32));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setGeometry(place.left, 0, place.width, 57);
+        this->*place.button = button;
+    }
+
+    // A drawn separator between the third and the fourth button; it resizes nothing.
+    Splitter1 = new QFrame(CoolBar1);
+    Splitter1->setObjectName(u"Splitter1"_s);
+    Splitter1->setFrameShape(QFrame::VLine);
+    Splitter1->setFrameShadow(QFrame::Sunken);
+    Splitter1->setGeometry(153, -8, 6, 73);
+}
+
+void Tform1::createBindings() {
+    grid1->setModel(&DataSource1);
+    grid1->installEventFilter(this);
+}
+
+void Tform1::connectSignals() {
+    connect(btnnew, &QToolButton::clicked, this, &Tform1::btnnewClick);
+    connect(btnedit, &QToolButton::clicked, this, &Tform1::btneditClick);
+    connect(btnfind, &QToolButton::clicked, this, &Tform1::btnfindClick);
+    connect(btndel, &QToolButton::clicked, this, &Tform1::btndelClick);
+    connect(btndelall, &QToolButton::clicked, this, &Tform1::btndelallClick);
+    connect(grid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { gridRowChanged(current.row()); });
+    connect(&DataSource1, &NoteModel::currentRowChanged, this, &Tform1::cursorMoved);
+}
+
+void Tform1::FormCreate(const QString& executablePath) {
+    if (!instanceGuard_.isFirstInstance()) {
+        // Another copy is running: this one ends at once, without a word.
+        terminateRequested_ = true;
+        return;
+    }
+    try {
+        ado.open(QFile::encodeName(store::databasePathFor(executablePath.toStdString()).c_str())
+                     .toStdString());
+        table1.open();
+        writeRecordCount();
+    } catch (const std::exception& failure) {
+        dialogs_.error(QString::fromUtf8(failure.what()));
+    }
+}
+
+void Tform1::writeRecordCount() {
+    barPanel0->setText(u"现在共有内容:%1条"_s.arg(table1.count()));
+}
+
+// The grid moved: the cursor follows, settling a pending record first. When that fails
+// the error box tells why and the grid goes back to where the cursor stands.
+void Tform1::gridRowChanged(int row) {
+    if (!table1.isOpen() || row < 0 || row == table1.currentRow()) {
+        return;
+    }
+    try {
+        table1.moveTo(row);
+    } catch (const std::exception& failure) {
+        dialogs_.error(QString::fromUtf8(failure.what()));
+        cursorMoved(table1.currentRow());
+    }
+}
+
+// The cursor moved or its record changed: the grid and the content view follow.
+void Tform1::cursorMoved(int row) {
+    if (row >= 0) {
+        const int column = std::max(grid1->currentIndex().column(), 0);
+        const QModelIndex current = DataSource1.index(row, column);
+        if (grid1->currentIndex() != current) {
+            grid1->setCurrentIndex(current);
+        }
+        grid1->scrollTo(current);
+    } else {
+        grid1->setCurrentIndex({});
+    }
+    DBMemo1->setPlainText(forDisplay(DataSource1.currentText(kContentField)));
+}
+
+bool Tform1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != grid1 || event->type() != QEvent::KeyPress) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != 0) {
+        return false;
+    }
+    // The read-only grid takes no typed characters: a button's letter alone presses it.
+    switch (key->key()) {
+        case Qt::Key_A:
+            btnnew->click();
+            return true;
+        case Qt::Key_E:
+            btnedit->click();
+            return true;
+        case Qt::Key_F:
+            btnfind->click();
+            return true;
+        case Qt::Key_D:
+            btndel->click();
+            return true;
+        case Qt::Key_Escape:
+            if (table1.isOpen()) {
+                table1.cancel();
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Tform1::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The search window may still be up; the program ends with the main window all the same.
+    QCoreApplication::quit();
+}
+
+bool Tform1::FormCloseQuery() {
+    return dialogs_.confirm(u"真的要退出吗?"_s);
+}
+
+void Tform1::btnnewClick() {
+    hide();
+    fin->close();
+    ad->BitBtn1->setText(QString::fromUtf16(Tad::kAddCaption));
+    ad->show();
+    ad->raise();
+    ad->activateWindow();
+}
+
+void Tform1::btneditClick() {
+    // Read the note first: a store that is not open fails here, before any window changes.
+    QString title;
+    QString content;
+    try {
+        title = storeText(table1.fieldText(0));
+        content = storeText(table1.fieldText(1));
+    } catch (const std::exception& failure) {
+        dialogs_.error(QString::fromUtf8(failure.what()));
+        return;
+    }
+    hide();
+    fin->close();
+    ad->BitBtn1->setText(QString::fromUtf16(Tad::kEditCaption));
+    ad->edittm->setText(title);
+    ad->Memo1->setPlainText(forDisplay(content));
+    ad->show();
+    ad->raise();
+    ad->activateWindow();
+}
+
+void Tform1::btnfindClick() {
+    fin->show();
+    fin->raise();
+    fin->activateWindow();
+}
+
+void Tform1::btndelClick() {
+    try {
+        const QString title = storeText(table1.fieldText(0));
+        if (!dialogs_.confirm(u"真的要删除\"%1\"这个内容吗?"_s.arg(title))) {
+            return;
+        }
+        table1.remove();
+        writeRecordCount();
+        dialogs_.message(u"删除成功"_s);
+    } catch (const std::exception&) {
+        // Deleting stays silent when it fails; what was deleted stays deleted.
+    }
+}
+
+void Tform1::btndelallClick() {
+    try {
+        if (!dialogs_.confirm(u"真的要全部删除吗?"_s)) {
+            return;
+        }
+        table1.first();
+        table1.removeAll();
+        writeRecordCount();
+        dialogs_.message(u"已经全部删除"_s);
+    } catch (const std::exception&) {
+        // As for one note: a failure ends the command silently.
+    }
+}

@@ -1,0 +1,84 @@
+// The main window `form1`: the list of notes, the content of the current note, the record
+// count line, and the toolbar whose commands open the editor and the search window and
+// delete notes. It owns the note store (`ado`, the connection; `table1`, the table and the
+// cursor every window shares; `DataSource1`, the model that binds the grid and the content
+// view to the cursor).
+//
+// Creating it runs FormCreate: the single-instance guard, then opening the store. A store
+// that fails to open is reported in the error box and the window opens empty; the commands
+// then fail as each of them says. Closing it asks first; only Yes ends the program.
+#pragma once
+
+#include <QMainWindow>
+
+#include "database.h"
+#include "dialogs.h"
+#include "instanceguard.h"
+#include "notemodel.h"
+#include "notetable.h"
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QTableView;
+class QToolButton;
+
+class Tform1 final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The notes file is looked for beside executablePath.
+    Tform1(platform::Dialogs& dialogs, const QString& executablePath, QWidget* parent = nullptr);
+    ~Tform1() override;
+
+    // True when FormCreate found another copy running: this one is to end at once.
+    bool terminateRequested() const { return terminateRequested_; }
+
+    // Writes "现在共有内容:<count>条" into the status bar; fails while the store is not open.
+    void writeRecordCount();
+
+    void btnnewClick();
+    void btneditClick();
+    void btnfindClick();
+    void btndelClick();
+    void btndelallClick();
+
+    // The store, shared by the three windows as the design has it.
+    store::Database ado;
+    store::NoteTable table1{ado};
+    NoteModel DataSource1{table1};
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createLayout();
+    void createToolbar();
+    void createBindings();
+    void connectSignals();
+    void FormCreate(const QString& executablePath);
+    bool FormCloseQuery();
+
+    void gridRowChanged(int row);
+    void cursorMoved(int row);
+
+    platform::Dialogs& dialogs_;
+    platform::InstanceGuard instanceGuard_;
+    bool terminateRequested_ = false;
+
+    QFrame* CoolBar1 = nullptr;
+    QToolButton* btnnew = nullptr;
+    QToolButton* btnedit = nullptr;
+    QToolButton* btnfind = nullptr;
+    QFrame* Splitter1 = nullptr;
+    QToolButton* btndel = nullptr;
+    QToolButton* btndelall = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QTableView* grid1 = nullptr;
+    QPlainTextEdit* DBMemo1 = nullptr;
+    QLabel* barPanel0 = nullptr;
+};
+
+extern Tform1* form1;

@@ -1,0 +1,48 @@
+// The note editor `ad`: the one window in which notes are written. Its mode is nothing but
+// the caption of its confirm button: add mode while it reads kAddCaption, modify mode
+// otherwise. The main window's btnnewClick and btneditClick fill it and show it; confirm
+// writes through the main window's store and cancel gives up, and both lead back to the
+// main window. A failed write shows one fixed message and leaves the editor open with its
+// text, the note still pending in the store.
+#pragma once
+
+#include <QWidget>
+
+#include "dialogs.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class Tad final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr char16_t kAddCaption[] = u"添加(&A)";
+    static constexpr char16_t kEditCaption[] = u"修改(&E)";
+
+    explicit Tad(platform::Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // The controls the main window fills, under their design names.
+    QLineEdit* edittm = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createLayout();
+    void connectSignals();
+
+    platform::Dialogs& dialogs_;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+};
+
+extern Tad* ad;

@@ -1,0 +1,36 @@
+// The search window `fin`: finds the first note, or the next one after the current note,
+// whose title or content holds a keyword, and makes it current so that the main window's
+// grid and content view show it. It moves the store's cursor and changes nothing else.
+// A small tool window that stays above the others; closing it only hides it.
+#pragma once
+
+#include <QWidget>
+
+#include "dialogs.h"
+
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+
+class Tfin final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Tfin(platform::Dialogs& dialogs, QWidget* parent = nullptr);
+
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+
+private:
+    void createLayout();
+    void connectSignals();
+
+    platform::Dialogs& dialogs_;
+    QRadioButton* che1 = nullptr;
+    QRadioButton* che2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+};
+
+extern Tfin* fin;

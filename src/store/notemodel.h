@@ -1,0 +1,61 @@
+// The item model that binds the main window's grid and content view to the store's cursor
+// (`DataSource1`). One row per note and one column per field, headed by the field's name;
+// read-only. It reads only the rows a view asks for, so a table of a million notes costs
+// nothing until a row is on screen. The current record is marked in the vertical header;
+// whenever the cursor moves or its record changes, currentRowChanged() tells the views.
+//
+// A failure to read a row (another program holding the file, say) shows the row empty.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QCache>
+#include <QString>
+
+#include "notetable.h"
+
+class NoteModel final : public QAbstractTableModel, private store::TableObserver {
+    Q_OBJECT
+
+public:
+    // What the vertical header shows beside the current record.
+    static constexpr char16_t kIndicator[] = u"\u25B6";
+
+    NoteModel(store::NoteTable& table, QObject* parent = nullptr);
+    ~NoteModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The cursor's row, -1 when the table is empty or not open.
+    int currentRow() const;
+    // The named field of the current record, in full; empty when there is none.
+    QString currentText(QStringView fieldName) const;
+
+signals:
+    // The cursor moved to row (or -1), or the record under it changed.
+    void currentRowChanged(int row);
+
+private:
+    using Row = std::vector<std::optional<std::string>>;
+
+    void tableReset() override;
+    void rowsInserted(int first, int count) override;
+    void rowsRemoved(int first, int count) override;
+    void rowChanged(int row) override;
+    void currentChanged(int row) override;
+
+    const Row* cachedRow(int row) const;
+    QString cellText(const Row& row, int column) const;
+    void markCurrent(int row);
+
+    store::NoteTable& table_;
+    // What the views have been told; the table has already changed when it tells us.
+    int rows_ = 0;
+    int columns_ = 0;
+    int markedRow_ = -1;
+    mutable QCache<int, Row> rowCache_{256};
+};
