@@ -1,0 +1,19 @@
+#include "fonts.h"
+
+#include <QStringList>
+
+namespace platform {
+
+using namespace Qt::StringLiterals;
+
+QFont songFont() {
+    QFont font;
+    // "AR PL UMing CN" comes with Debian's fonts-arphic-uming and is the usual stand-in.
+    font.setFamilies({u"宋体"_s, u"SimSun"_s, u"NSimSun"_s, u"AR PL UMing CN"_s,
+                      u"AR PL SungtiL GB"_s, u"Noto Serif CJK SC"_s});
+    font.setPixelSize(12);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#include "instanceguard.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QString userLockFilePath(const QString& applicationTitle) {
+    const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtimeFolder.isEmpty()) {
+        return QDir(runtimeFolder).filePath(applicationTitle + u".lock"_s);
+    }
+    // The temporary folder is shared by every user of the machine.
+    const QString perUserName = u"%1-%2.lock"_s.arg(applicationTitle).arg(::getuid());
+    return QDir(QDir::tempPath()).filePath(perUserName);
+}
+
+}  // namespace
+
+InstanceGuard::InstanceGuard(const QString& applicationTitle)
+    : lockFilePath_(userLockFilePath(applicationTitle)), lock_(lockFilePath_) {
+    first_ = takeLock();
+}
+
+InstanceGuard::InstanceGuard(const QString& applicationTitle, const QString& lockFolder)
+    : lockFilePath_(QDir(lockFolder).filePath(applicationTitle + u".lock"_s)),
+      lock_(lockFilePath_) {
+    first_ = takeLock();
+}
+
+bool InstanceGuard::takeLock() {
+    // A running copy keeps the lock for as long as it runs: age never makes it stale. A lock
+    // whose process is gone (or whose id now belongs to another program) is still taken over.
+    lock_.setStaleLockTime(0);
+    if (lock_.tryLock(0)) {
+        return true;
+    }
+    return lock_.error() != QLockFile::LockFailedError;
+}
+
+}  // namespace platform
