@@ -1,8 +1,12 @@
 // The search window `fin`: finds the first note, or the next one after the current note,
 // whose title or content holds a keyword, and makes it current so that the main window's
 // grid and content view show it. It moves the store's cursor and changes nothing else.
-// A small tool window that stays above the others; closing it only hides it.
+// A small tool window that stays above the others; closing it only hides it. A search that
+// fails on the store (one that is not open, a pending note that cannot be written) ends as
+// one that found nothing, after its fixed message.
 #pragma once
+
+#include <string>
 
 #include <QWidget>
 
@@ -24,6 +28,12 @@ public:
 private:
     void createLayout();
     void connectSignals();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    int scopeField() const;
+    std::string keyword() const;
+    void disableKeywordBox();
+    void enableKeywordBox();
 
     platform::Dialogs& dialogs_;
     QRadioButton* che1 = nullptr;
@@ -31,6 +41,7 @@ private:
     QLineEdit* Edit1 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
+    bool keywordHadFocus_ = false;
 };
 
 extern Tfin* fin;

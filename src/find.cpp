@@ -1,0 +1,236 @@
+#include "find.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "Unit1.h"
+#include "fonts.h"
+
+Tfin* fin = nullptr;
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr QSize kClientSize(258, 133);
+constexpr QPoint kScreenPosition(382, 220);
+const QColor kWindowColour(255, 209, 87);
+
+constexpr auto kNotFoundFromFirst = u"查找完毕,尚未找到您所需的内容!";
+constexpr auto kNotFoundNext = u"查找完毕,尚无您所需要的内容";
+constexpr auto kSearchFailed = u"查找发生错误,请检查关键字是否有错";
+
+constexpr int kTitleField = 0;
+constexpr int kContentField = 1;
+
+store::NoteTable& notes() {
+    return form1->table1;
+}
+
+// The frame drawn around the choices and the buttons: one black pixel, and the window's
+// background shows through inside it.
+QFrame* createShape(QWidget* parent, const QString& name, const QRect& geometry) {
+    auto* shape = new QFrame(parent);
+    shape->setObjectName(name);
+    shape->setGeometry(geometry);
+    shape->setFrameShape(QFrame::Box);
+    shape->setFrameShadow(QFrame::Plain);
+    shape->setLineWidth(1);
+    QPalette palette = shape->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    shape->setPalette(palette);
+    shape->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return shape;
+}
+
+QLabel* createLabel(QWidget* parent, const QString& name, const QString& text,
+                    const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QToolButton* createSpeedButton(QWidget* parent, const QString& name, const QString& caption,
+                               const QRect& geometry) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);  // the & in the caption gives the button its Alt shortcut
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(geometry);
+    return button;
+}
+
+// The store settles a pending record at the start of every scan, and an empty keyword
+// scans nothing: this settles without moving the cursor or reading a row.
+void settlePending(store::NoteTable& table, int field) {
+    static_cast<void>(table.findContaining(field, {}, 0));
+}
+
+}  // namespace
+
+Tfin::Tfin(platform::Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
+    createLayout();
+    connectSignals();
+}
+
+void Tfin::createLayout() {
+    setObjectName(u"fin"_s);
+    setWindowTitle(u"查找..."_s);
+    setWindowIcon(QIcon(u":/pictures/find.png"_s));
+    // A plain top-level window rather than a tool window: tool windows lose their minimise
+    // button under several window managers.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint);
+    // Closing the search window only hides it; it never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(kClientSize);
+    move(kScreenPosition);
+    setFont(platform::songFont());
+    QPalette background = palette();
+    background.setColor(QPalette::Window, kWindowColour);
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    // The frames come first so that the controls they surround are drawn over them.
+    createLabel(this, u"Label1"_s, u"查找范围:"_s, QRect(8, 16, 54, 12));
+    createShape(this, u"Shape1"_s, QRect(64, 8, 185, 33));
+    che1 = new QRadioButton(u"题目"_s, this);
+    che1->setObjectName(u"che1"_s);
+    che1->setGeometry(88, 16, 49, 17);
+    che1->setChecked(true);
+    che2 = new QRadioButton(u"内容"_s, this);
+    che2->setObjectName(u"che2"_s);
+    che2->setGeometry(184, 16, 49, 17);
+
+    createLabel(this, u"Label2"_s, u"关键字:"_s, QRect(8, 59, 42, 12));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(u"Edit1"_s);
+    Edit1->setGeometry(56, 56, 193, 20);
+
+    createShape(this, u"Shape2"_s, QRect(88, 80, 129, 25));
+    SpeedButton1 = createSpeedButton(this, u"SpeedButton1"_s, u"从第一个开始查找(&F)"_s,
+                                     QRect(88, 80, 129, 25));
+    createShape(this, u"Shape3"_s, QRect(88, 104, 129, 25));
+    SpeedButton2 =
+        createSpeedButton(this, u"SpeedButton2"_s, u"查找下一个(&N)"_s, QRect(88, 104, 129, 25));
+
+    setTabOrder(che1, che2);
+    setTabOrder(che2, Edit1);
+    che1->setFocus();
+}
+
+void Tfin::connectSignals() {
+    connect(SpeedButton1, &QToolButton::clicked, this, &Tfin::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &Tfin::SpeedButton2Click);
+    // Enter in Edit1 is deliberately left unconnected: it starts no search.
+    che1->installEventFilter(this);
+    che2->installEventFilter(this);
+}
+
+// An option button takes no typed characters, so while one has the focus the buttons'
+// letters alone press them, in either case.
+bool Tfin::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched != che1 && watched != che2) || event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != 0) {
+        return false;
+    }
+    switch (key->key()) {
+        case Qt::Key_F:
+            SpeedButton1->click();
+            return true;
+        case Qt::Key_N:
+            SpeedButton2->click();
+            return true;
+        default:
+            return false;
+    }
+}
+
+int Tfin::scopeField() const {
+    return che1->isChecked() ? kTitleField : kContentField;
+}
+
+std::string Tfin::keyword() const {
+    // UTF-8: matching its bytes matches whole characters, never a run that starts or ends
+    // inside one.
+    return Edit1->text().toStdString();
+}
+
+void Tfin::disableKeywordBox() {
+    // Disabling the box takes the focus away from it; it gets it back once enabled.
+    keywordHadFocus_ = focusWidget() == Edit1;
+    Edit1->setEnabled(false);
+}
+
+void Tfin::enableKeywordBox() {
+    Edit1->setEnabled(true);
+    if (keywordHadFocus_) {
+        Edit1->setFocus();
+        keywordHadFocus_ = false;
+    }
+}
+
+// Scans every note for the keyword. What ends current is what stepping through the notes
+// one by one from the first would leave: the first match, or else the last note. The scan
+// settles a pending record first, as moving to the first note does, so a new note that
+// was being written is posted and searched too.
+void Tfin::SpeedButton1Click() {
+    disableKeywordBox();
+    try {
+        store::NoteTable& table = notes();
+        if (const std::optional<int> found = table.findContaining(scopeField(), keyword(), 0)) {
+            table.moveTo(*found);
+            enableKeywordBox();
+            return;
+        }
+        if (table.count() > 0) {
+            table.moveTo(table.count() - 1);
+        }
+    } catch (...) {
+        // A failure leaves the cursor wherever it stood when the failure came.
+        enableKeywordBox();
+        dialogs_.message(QString::fromUtf16(kSearchFailed));
+    }
+    dialogs_.message(QString::fromUtf16(kNotFoundFromFirst));
+    enableKeywordBox();
+}
+
+// Scans only the notes after the current one. The pending record is settled before the
+// current row is taken: a posted new note becomes current, and as the last note it has
+// nothing after it; a dropped one leaves the cursor on the row it stood on, and the scan
+// starts after that row. Without a match the last note ends current, as stepping through
+// to the end would leave it; when the current note was already the last, or the store is
+// empty, nothing moves.
+void Tfin::SpeedButton2Click() {
+    disableKeywordBox();
+    try {
+        store::NoteTable& table = notes();
+        const int field = scopeField();
+        settlePending(table, field);
+        const int fromRow = table.currentRow() + 1;
+        if (const std::optional<int> found = table.findContaining(field, keyword(), fromRow)) {
+            table.moveTo(*found);
+            enableKeywordBox();
+            return;
+        }
+        if (table.count() > 0) {
+            table.moveTo(table.count() - 1);
+        }
+    } catch (...) {
+        enableKeywordBox();
+    }
+    dialogs_.message(QString::fromUtf16(kNotFoundNext));
+    enableKeywordBox();
+}
