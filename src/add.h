@@ -2,8 +2,8 @@
 // the caption of its confirm button: add mode while it reads kAddCaption, modify mode
 // otherwise. The main window's btnnewClick and btneditClick fill it and show it; confirm
 // writes through the main window's store and cancel gives up, and both lead back to the
-// main window. A failed write shows one fixed message and leaves the editor open with its
-// text, the note still pending in the store.
+// main window, as does closing the editor from its title bar. A failed write shows one fixed
+// message and leaves the editor open with its text, the note still pending in the store.
 #pragma once
 
 #include <QWidget>
@@ -39,6 +39,9 @@ protected:
 private:
     void createLayout();
     void connectSignals();
+    void emptyBoxes();
+    // Shows the main window and brings it to the front.
+    void showMainWindow();
 
     platform::Dialogs& dialogs_;
     QLabel* Label1 = nullptr;

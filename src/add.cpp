@@ -1,0 +1,193 @@
+#include "add.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <exception>
+
+#include "Unit1.h"
+#include "ansilineedit.h"
+#include "fonts.h"
+
+Tad* ad = nullptr;
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr QSize kClientSize(405, 407);
+// The title box takes at most this many bytes of GB2312 text as the user types.
+constexpr qsizetype kTitleMaxBytes = 50;
+
+constexpr auto kTitleField = "题目";
+constexpr auto kContentField = "内容";
+
+constexpr QStringView kBlankMessage = u"题目或内容不能为空";
+constexpr QStringView kDuplicateMessage = u"该题目已经存在,请更改题目";
+constexpr QStringView kAddedMessage = u"添加成功!";
+constexpr QStringView kModifiedMessage = u"修改成功!";
+constexpr QStringView kFailureMessage = u"在添加过程中发生错误,请检查您的内容是否过多";
+
+// Blank when nothing is left after cutting characters of code 0 to 32 from both ends: spaces,
+// tabs, line breaks and control characters only. A full-width space is not blank.
+bool isBlank(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
+}
+
+// The memo's whole text with its lines joined by CR LF, as notes keep them. The raw text is
+// read rather than toPlainText(), which would turn no-break spaces into plain ones.
+QString memoText(const QPlainTextEdit& memo) {
+    QString text = memo.document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u"\r\n"_s);
+    text.replace(QChar::LineSeparator, u"\r\n"_s);
+    return text;
+}
+
+}  // namespace
+
+Tad::Tad(platform::Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
+    createLayout();
+    connectSignals();
+}
+
+void Tad::createLayout() {
+    setObjectName(u"ad"_s);
+    setWindowTitle(u"welcome"_s);
+    setWindowIcon(QIcon(u":/pictures/app.png"_s));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(kClientSize);
+    setFont(platform::songFont());
+    QPalette buttonFace = palette();
+    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
+    setPalette(buttonFace);
+    setAutoFillBackground(true);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(u"Label1"_s);
+    Label1->setGeometry(8, 12, 30, 12);
+    Label1->setText(u"题目:"_s);
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(u"Label2"_s);
+    Label2->setGeometry(8, 44, 30, 12);
+    Label2->setText(u"内容:"_s);
+
+    edittm = new platform::AnsiLineEdit(kTitleMaxBytes, this);
+    edittm->setObjectName(u"edittm"_s);
+    edittm->setGeometry(40, 8, 361, 20);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(u"Memo1"_s);
+    Memo1->setGeometry(40, 48, 361, 313);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Enter starts a new line; Tab goes on to the next control.
+    Memo1->setTabChangesFocus(true);
+
+    BitBtn1 = new QPushButton(QIcon(u":/pictures/ok.png"_s), QString::fromUtf16(kAddCaption), this);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    BitBtn1->setGeometry(240, 376, 81, 25);
+    BitBtn1->setDefault(true);
+    BitBtn1->setAutoDefault(true);
+
+    BitBtn2 = new QPushButton(QIcon(u":/pictures/cancel.png"_s), u"取消(&C)"_s, this);
+    BitBtn2->setObjectName(u"BitBtn2"_s);
+    BitBtn2->setGeometry(320, 376, 81, 25);
+    // Enter on the focused cancel button presses it, as on any focused button; Esc does not.
+    BitBtn2->setAutoDefault(true);
+
+    setTabOrder(edittm, Memo1);
+    setTabOrder(Memo1, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    edittm->setFocus();
+
+    // Centred on the screen once; later showings leave the window where the user put it.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        setGeometry(
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, kClientSize, screen->geometry()));
+    }
+}
+
+void Tad::connectSignals() {
+    connect(BitBtn1, &QPushButton::clicked, this, &Tad::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tad::BitBtn2Click);
+    // The window is no dialog, so the default button is pressed here: Enter in the title box.
+    connect(edittm, &QLineEdit::returnPressed, BitBtn1, &QPushButton::click);
+}
+
+void Tad::BitBtn1Click() {
+    try {
+        const QString title = edittm->text();
+        const QString content = memoText(*Memo1);
+        if (isBlank(title) || isBlank(content)) {
+            dialogs_.message(kBlankMessage.toString());
+            return;
+        }
+        const bool addMode = BitBtn1->text() == QStringView(kAddCaption);
+        store::NoteTable& table = form1->table1;
+        const std::string titleText = title.toStdString();
+        if (addMode && table.count() != 0 && table.findTitle(titleText)) {
+            dialogs_.message(kDuplicateMessage.toString());
+            return;
+        }
+        // In add mode the begun edit changes nothing and Append drops it; on an empty table
+        // Begin edit itself starts the new note that modify mode writes.
+        table.beginEdit();
+        if (addMode) {
+            table.append();
+        }
+        table.setField(kTitleField, titleText);
+        table.setField(kContentField, content.toStdString());
+        table.post();
+        form1->writeRecordCount();
+        dialogs_.message((addMode ? kAddedMessage : kModifiedMessage).toString());
+        emptyBoxes();
+        showMainWindow();
+        hide();
+    } catch (const std::exception&) {
+        // The note stays pending in the store; the user still has the text to try again.
+        dialogs_.message(kFailureMessage.toString());
+    }
+}
+
+void Tad::BitBtn2Click() {
+    emptyBoxes();
+    showMainWindow();
+    // hide(), not close(): closing would run the cancel a second time.
+    hide();
+}
+
+// The title-bar close button and Alt+F4 give up as the cancel button does, so the main window
+// comes back rather than leaving the program with no window at all.
+void Tad::closeEvent(QCloseEvent* event) {
+    if (isVisible()) {
+        emptyBoxes();
+        showMainWindow();
+    }
+    event->accept();
+}
+
+void Tad::emptyBoxes() {
+    edittm->clear();
+    Memo1->clear();
+}
+
+void Tad::showMainWindow() {
+    if (form1 == nullptr) {
+        return;
+    }
+    form1->show();
+    form1->raise();
+    form1->activateWindow();
+}
