@@ -1,0 +1,577 @@
+// The note editor driven as a user drives it: the main window's buttons open it, keys and
+// mouse clicks fill and confirm it, and the notes file is checked through a connection of
+// its own. Every box is scripted and recorded, with what was on screen while it was up.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include "Unit1.h"
+#include "add.h"
+#include "find.h"
+#include "programwindows.h"
+#include "readonly.h"
+
+// Readable failures: a QString printed as text, not as a row of bytes.
+static void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testsupport::Note;
+using testsupport::ProgramWindows;
+using Kind = testsupport::ScriptedDialogs::Kind;
+using Entry = testsupport::ScriptedDialogs::Entry;
+
+const QString kBlank = QString::fromUtf8("题目或内容不能为空");
+const QString kDuplicate = QString::fromUtf8("该题目已经存在,请更改题目");
+const QString kAdded = QString::fromUtf8("添加成功!");
+const QString kModified = QString::fromUtf8("修改成功!");
+const QString kFailed = QString::fromUtf8("在添加过程中发生错误,请检查您的内容是否过多");
+
+const std::vector<Note> kFour = {
+    {"题目1", "内容1"}, {"题目2", "内容2\r\n第二行"}, {"题目3", "内容3"}, {"题目4", "内容4"}};
+
+Entry message(const QString& text) {
+    return {Kind::Message, text};
+}
+
+std::vector<Note> plus(std::vector<Note> notes, const Note& added) {
+    notes.push_back(added);
+    return notes;
+}
+
+std::vector<Note> replaced(std::vector<Note> notes, std::size_t row, const Note& note) {
+    notes.at(row) = note;
+    return notes;
+}
+
+QString countLine(int count) {
+    return QString::fromUtf8("现在共有内容:%1条").arg(count);
+}
+
+std::string fileBytes(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// Types text into a widget one key at a time: "\n" is the Enter key; characters beyond ASCII,
+// which QTest::keyClicks cannot send, go as key presses carrying their text.
+void typeText(QWidget& widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            QTest::keyClick(&widget, Qt::Key_Return);
+        } else if (c.unicode() < 0x80) {
+            QTest::keyClicks(&widget, QString(c));
+        } else {
+            QTest::sendKeyEvent(QTest::Click, &widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+// Selects everything in the box and types over it.
+void retype(QWidget& widget, const QString& text) {
+    QTest::keyClick(&widget, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(&widget, Qt::Key_Delete);
+    }
+    typeText(widget, text);
+}
+
+enum class Mode { Add, Modify };
+
+// The program's windows with the editor's controls at hand.
+class EditorTest : public testing::Test {
+protected:
+    void startWith(const std::vector<Note>& notes, int currentRow = 0) {
+        // One program at a time: the old one's end clears the globals the new one sets.
+        program_.reset();
+        editorShownAtBox_.clear();
+        mainShownAtBox_.clear();
+        program_ = std::make_unique<ProgramWindows>(notes);
+        if (!notes.empty()) {
+            main().table1.moveTo(currentRow);
+        }
+        // What was on screen while each box was up.
+        program_->dialogs.onShow([this](const Entry&) {
+            editorShownAtBox_.push_back(ad->isVisible());
+            mainShownAtBox_.push_back(form1->isVisible());
+        });
+    }
+
+    void open(Mode mode) {
+        auto* button = main().findChild<QToolButton*>(mode == Mode::Add ? "btnnew" : "btnedit");
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(editor().isVisible());
+    }
+
+    ProgramWindows& program() { return *program_; }
+    Tform1& main() { return program_->main(); }
+    Tad& editor() { return program_->editor(); }
+    QLineEdit& title() { return *editor().edittm; }
+    QPlainTextEdit& memo() { return *editor().Memo1; }
+    const std::vector<Entry>& boxes() { return program_->dialogs.shown(); }
+    QString currentTitle() { return QString::fromStdString(main().table1.fieldText(0)); }
+    QLabel& countPanel() { return *main().findChild<QLabel*>("barPanel0"); }
+
+    std::unique_ptr<ProgramWindows> program_;
+    std::vector<bool> editorShownAtBox_;
+    std::vector<bool> mainShownAtBox_;
+};
+
+struct ConfirmCase {
+    const char* name;
+    std::vector<Note> notes;
+    int currentRow;
+    Mode mode;
+    QString title;    // typed over what the box holds
+    QString content;  // typed over what the box holds; "\n" is Enter
+    QString box;      // the one message shown
+    bool written;
+    std::vector<Note> fileAfter;
+    QString currentTitleAfter;
+};
+
+void PrintTo(const ConfirmCase& confirmCase, std::ostream* out) {
+    *out << confirmCase.name;
+}
+
+class ConfirmTest : public EditorTest, public testing::WithParamInterface<ConfirmCase> {};
+
+TEST_P(ConfirmTest, ChecksWritesAndReports) {
+    const ConfirmCase& test = GetParam();
+    startWith(test.notes, test.currentRow);
+    const QString countBefore = program().countLine();
+    open(test.mode);
+    retype(title(), test.title);
+    retype(memo(), test.content);
+    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+
+    EXPECT_THAT(boxes(), ElementsAre(message(test.box)));
+    // Every box is up over the editor, with the main window still hidden.
+    EXPECT_THAT(editorShownAtBox_, ElementsAre(true));
+    EXPECT_THAT(mainShownAtBox_, ElementsAre(false));
+    EXPECT_EQ(program().fileNotes(), test.fileAfter);
+    EXPECT_EQ(currentTitle(), test.currentTitleAfter);
+    EXPECT_FALSE(main().table1.hasPending());
+    if (test.written) {
+        EXPECT_FALSE(editor().isVisible());
+        EXPECT_TRUE(main().isVisible());
+        EXPECT_EQ(program().countLine(), countLine(static_cast<int>(test.fileAfter.size())));
+        EXPECT_TRUE(title().text().isEmpty());
+        EXPECT_TRUE(memo().toPlainText().isEmpty());
+        EXPECT_EQ(program().grid().currentIndex().row(), main().table1.currentRow());
+    } else {
+        EXPECT_TRUE(editor().isVisible());
+        EXPECT_FALSE(main().isVisible());
+        EXPECT_EQ(program().countLine(), countBefore);
+        EXPECT_EQ(title().text(), test.title);
+        EXPECT_EQ(memo().toPlainText(), test.content);
+    }
+}
+
+const QString kFullWidthSpaces = QString::fromUtf8("\u3000\u3000");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfirmTest,
+    testing::Values(
+        ConfirmCase{"BlankTitle", kFour, 0, Mode::Add, "  ", "内容", kBlank, false, kFour, "题目1"},
+        ConfirmCase{"ContentOfLineBreaksOnly", kFour, 0, Mode::Add, "新题目", "\n \n", kBlank,
+                    false, kFour, "题目1"},
+        ConfirmCase{"BlankTitleInModifyMode", kFour, 1, Mode::Modify, " ", "改过的内容", kBlank,
+                    false, kFour, "题目2"},
+        ConfirmCase{"FullWidthSpacesAreATitle", kFour, 0, Mode::Add, kFullWidthSpaces, "内容",
+                    kAdded, true, plus(kFour, {"\u3000\u3000", "内容"}), kFullWidthSpaces},
+        ConfirmCase{"OuterSpacesAreStoredAsTyped", kFour, 0, Mode::Add, "  题目5 ", " 内容\n",
+                    kAdded, true, plus(kFour, {"  题目5 ", " 内容\r\n"}), "  题目5 "},
+        ConfirmCase{"DuplicateTitleInAddModeMakesItCurrent", kFour, 0, Mode::Add, "题目3",
+                    "别的内容", kDuplicate, false, kFour, "题目3"},
+        ConfirmCase{"OuterSpacesMakeADifferentTitle", kFour, 0, Mode::Add, " 题目3", "别的内容",
+                    kAdded, true, plus(kFour, {" 题目3", "别的内容"}), " 题目3"},
+        ConfirmCase{"DuplicateTitleAllowedInModifyMode", kFour, 1, Mode::Modify, "题目3",
+                    "改过的内容", kModified, true, replaced(kFour, 1, {"题目3", "改过的内容"}),
+                    "题目3"},
+        ConfirmCase{"AddToFourLinesJoinedByCrLf", kFour, 2, Mode::Add, "多行", "第一行\n第二行\n",
+                    kAdded, true, plus(kFour, {"多行", "第一行\r\n第二行\r\n"}), "多行"},
+        ConfirmCase{"AddToEmptyStore",
+                    {},
+                    0,
+                    Mode::Add,
+                    "第一条",
+                    "内容",
+                    kAdded,
+                    true,
+                    {{"第一条", "内容"}},
+                    "第一条"},
+        ConfirmCase{"ModifyOnEmptyStoreWritesANewNote",
+                    {},
+                    0,
+                    Mode::Modify,
+                    "第一条",
+                    "内容",
+                    kModified,
+                    true,
+                    {{"第一条", "内容"}},
+                    "第一条"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(EditorTest, ModifyOpensOnTheCurrentNoteAndEmptyStoreOpensEmpty) {
+    startWith(kFour, 1);
+    open(Mode::Modify);
+    EXPECT_EQ(editor().BitBtn1->text(), QString::fromUtf16(Tad::kEditCaption));
+    EXPECT_EQ(title().text(), QString::fromUtf8("题目2"));
+    EXPECT_EQ(memo().toPlainText(), QString::fromUtf8("内容2\n第二行"));
+    EXPECT_FALSE(main().isVisible());
+
+    startWith({});
+    open(Mode::Modify);
+    EXPECT_TRUE(title().text().isEmpty());
+    EXPECT_TRUE(memo().toPlainText().isEmpty());
+}
+
+// A note modified without a change keeps its line breaks, its no-break spaces and a title
+// longer than the user may type.
+TEST_F(EditorTest, ModifyingWithoutAChangeKeepsTheNoteAsItWas) {
+    const Note note{"这个题目有三十个汉字这个题目有三十个汉字这个题目有三十个汉字",
+                    "第一行\r\n\xC2\xA0缩进的第二行\r\n\r\n末行\r\n"};
+    startWith({note});
+    open(Mode::Modify);
+    EXPECT_EQ(title().text(), QString::fromStdString(note.first));
+    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    EXPECT_THAT(boxes(), ElementsAre(message(kModified)));
+    EXPECT_THAT(program().fileNotes(), ElementsAre(note));
+    EXPECT_EQ(program().countLine(), countLine(1));
+}
+
+TEST_F(EditorTest, CountLineGoesUpAfterAnAddAndStaysAfterAModify) {
+    startWith(kFour);
+    ASSERT_EQ(program().countLine(), countLine(4));
+    open(Mode::Add);
+    typeText(title(), "新");
+    typeText(memo(), "新内容");
+    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(program().countLine(), countLine(5));
+
+    open(Mode::Modify);
+    typeText(memo(), "加一句");
+    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(program().countLine(), countLine(5));
+    EXPECT_THAT(boxes(), ElementsAre(message(kAdded), message(kModified)));
+    EXPECT_EQ(program().fileNotes(), plus(kFour, {"新", "加一句新内容"}));
+}
+
+struct GiveUpCase {
+    const char* name;
+    Mode mode;
+    void (*giveUp)(Tad& editor);
+};
+
+void PrintTo(const GiveUpCase& giveUp, std::ostream* out) {
+    *out << giveUp.name;
+}
+
+class GiveUpTest : public EditorTest, public testing::WithParamInterface<GiveUpCase> {};
+
+// Cancel, and the title-bar close button as the window system delivers it, empty both boxes
+// and bring the main window back; nothing is written, and the next add starts empty.
+TEST_P(GiveUpTest, EmptiesTheBoxesAndBringsTheMainWindowBack) {
+    startWith(kFour, 2);
+    const std::string before = fileBytes(program().databasePath());
+    open(GetParam().mode);
+    typeText(title(), "不要的题目");
+    typeText(memo(), "不要的内容\n");
+    GetParam().giveUp(editor());
+
+    EXPECT_FALSE(editor().isVisible());
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_TRUE(title().text().isEmpty());
+    EXPECT_TRUE(memo().toPlainText().isEmpty());
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(currentTitle(), QString::fromUtf8("题目3"));
+    // A move settles whatever might be pending: nothing is.
+    QTest::keyClick(&program().grid(), Qt::Key_Down);
+    EXPECT_EQ(fileBytes(program().databasePath()), before);
+    EXPECT_EQ(program().fileNotes(), kFour);
+
+    open(Mode::Add);
+    EXPECT_TRUE(title().text().isEmpty());
+    EXPECT_TRUE(memo().toPlainText().isEmpty());
+}
+
+void pressCancel(Tad& editor) {
+    QTest::mouseClick(editor.BitBtn2, Qt::LeftButton);
+}
+void closeFromTitleBar(Tad& editor) {
+    ASSERT_NE(editor.windowHandle(), nullptr);
+    editor.windowHandle()->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, GiveUpTest,
+    testing::Values(GiveUpCase{"CancelInAddMode", Mode::Add, pressCancel},
+                    GiveUpCase{"CancelInModifyMode", Mode::Modify, pressCancel},
+                    GiveUpCase{"TitleBarCloseInAddMode", Mode::Add, closeFromTitleBar},
+                    GiveUpCase{"TitleBarCloseInModifyMode", Mode::Modify, closeFromTitleBar}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// What settles the note left pending by a write the file refused, once it takes writes again.
+struct RefusedWriteCase {
+    const char* name;
+    Mode mode;
+    void (*settle)(ProgramWindows& program);
+    std::vector<Entry> boxesAfterSettling;
+    std::vector<Note> fileAfter;
+};
+
+void PrintTo(const RefusedWriteCase& refused, std::ostream* out) {
+    *out << refused.name;
+}
+
+class RefusedWriteTest : public EditorTest, public testing::WithParamInterface<RefusedWriteCase> {};
+
+TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
+    const RefusedWriteCase& test = GetParam();
+    startWith(kFour, 1);
+    open(test.mode);
+    retype(title(), "新题目");
+    retype(memo(), "新内容\n第二行");
+    const std::string before = fileBytes(program().databasePath());
+    // A line the failure must leave alone.
+    countPanel().setText("unchanged");
+    {
+        testsupport::ReadOnlyFile readOnly(program().databasePath());
+        if (!readOnly.effective()) {
+            GTEST_SKIP() << "this file system cannot make the file read-only for this user";
+        }
+        QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+
+        EXPECT_THAT(boxes(), ElementsAre(message(kFailed)));
+        EXPECT_TRUE(editor().isVisible());
+        EXPECT_FALSE(main().isVisible());
+        EXPECT_EQ(title().text(), QString::fromUtf8("新题目"));
+        EXPECT_EQ(memo().toPlainText(), QString::fromUtf8("新内容\n第二行"));
+        EXPECT_EQ(countPanel().text(), "unchanged");
+        EXPECT_TRUE(main().table1.hasPending());
+        EXPECT_EQ(fileBytes(program().databasePath()), before);
+
+        // While the cause lasts, trying again fails the same way.
+        QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+        EXPECT_THAT(boxes(), ElementsAre(message(kFailed), message(kFailed)));
+        EXPECT_TRUE(editor().isVisible());
+        readOnly.release();
+    }
+    // Nothing was written: another connection reads the notes as they were.
+    EXPECT_EQ(program().fileNotes(), kFour);
+    test.settle(program());
+    std::vector<Entry> expectedBoxes{message(kFailed), message(kFailed)};
+    expectedBoxes.insert(expectedBoxes.end(), test.boxesAfterSettling.begin(),
+                         test.boxesAfterSettling.end());
+    EXPECT_THAT(boxes(), ElementsAreArray(expectedBoxes));
+    EXPECT_EQ(program().fileNotes(), test.fileAfter);
+    EXPECT_FALSE(main().table1.hasPending());
+    EXPECT_FALSE(editor().isVisible());
+    EXPECT_TRUE(main().isVisible());
+}
+
+void cancelAndMoveInTheGrid(ProgramWindows& program) {
+    QTest::mouseClick(program.editor().BitBtn2, Qt::LeftButton);
+    QTest::keyClick(&program.grid(), Qt::Key_Down);
+}
+
+void confirmAgain(ProgramWindows& program) {
+    QTest::mouseClick(program.editor().BitBtn1, Qt::LeftButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settling, RefusedWriteTest,
+    testing::Values(RefusedWriteCase{"AddSettledByAMoveInTheGrid",
+                                     Mode::Add,
+                                     cancelAndMoveInTheGrid,
+                                     {},
+                                     plus(kFour, {"新题目", "新内容\r\n第二行"})},
+                    RefusedWriteCase{"ModifySettledByConfirmingAgain",
+                                     Mode::Modify,
+                                     confirmAgain,
+                                     {message(kModified)},
+                                     replaced(kFour, 1, {"新题目", "新内容\r\n第二行"})}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct TitleLimitCase {
+    const char* name;
+    void (*input)(QLineEdit& title);
+    QString expected;
+};
+
+void PrintTo(const TitleLimitCase& limit, std::ostream* out) {
+    *out << limit.name;
+}
+
+class TitleLimitTest : public EditorTest, public testing::WithParamInterface<TitleLimitCase> {};
+
+// The title box takes 50 bytes of GB2312 text as the user types: ASCII counts one byte and a
+// Chinese character two, whichever way the text comes in.
+TEST_P(TitleLimitTest, TakesAtMostFiftyBytes) {
+    startWith(kFour);
+    open(Mode::Add);
+    GetParam().input(title());
+    EXPECT_EQ(title().text(), GetParam().expected);
+    EXPECT_EQ(title().cursorPosition(), title().text().size());
+}
+
+const QString kThirtyChinese = QString::fromUtf8("一二三四五六七八九十").repeated(3);
+
+void typeSixtyAscii(QLineEdit& title) {
+    QTest::keyClicks(&title, QString("abcdefghij").repeated(6));
+}
+void typeThirtyChinese(QLineEdit& title) {
+    typeText(title, kThirtyChinese);
+}
+void typeChineseAfter49Ascii(QLineEdit& title) {
+    QTest::keyClicks(&title, QString(49, u'a'));
+    typeText(title, QString::fromUtf8("中"));
+    QTest::keyClicks(&title, "b");
+}
+void deleteAndTypeAtTheLimit(QLineEdit& title) {
+    QTest::keyClicks(&title, QString(50, u'a'));
+    QTest::keyClick(&title, Qt::Key_Backspace);
+    typeText(title, QString::fromUtf8("中"));
+    QTest::keyClicks(&title, "bc");
+}
+void pasteThirtyChinese(QLineEdit& title) {
+    QGuiApplication::clipboard()->setText(kThirtyChinese);
+    QTest::keyClick(&title, Qt::Key_V, Qt::ControlModifier);
+}
+void commitThirtyChineseFromAnInputMethod(QLineEdit& title) {
+    QInputMethodEvent commit;
+    commit.setCommitString(kThirtyChinese);
+    QApplication::sendEvent(&title, &commit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, TitleLimitTest,
+    testing::Values(
+        TitleLimitCase{"TypedAscii", typeSixtyAscii, QString("abcdefghij").repeated(5)},
+        TitleLimitCase{"TypedChinese", typeThirtyChinese, kThirtyChinese.first(25)},
+        TitleLimitCase{"ChineseDoesNotFitInTheLastByte", typeChineseAfter49Ascii,
+                       QString(49, u'a') + "b"},
+        TitleLimitCase{"DeletingMakesRoom", deleteAndTypeAtTheLimit, QString(49, u'a') + "b"},
+        TitleLimitCase{"PastedTextIsCutToFit", pasteThirtyChinese, kThirtyChinese.first(25)},
+        TitleLimitCase{"InputMethodTextIsCutToFit", commitThirtyChineseFromAnInputMethod,
+                       kThirtyChinese.first(25)}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Titles longer than the user may type, put in by modify, are shown whole; the user may
+// shorten them, or replace part of them with text no wider, but not lengthen them.
+TEST_F(EditorTest, LongerStoredTitleIsShownWholeAndCannotGrow) {
+    const std::string huge(40000, 'h');
+    startWith({{kThirtyChinese.toStdString(), "内容"}, {huge, "内容"}});
+    open(Mode::Modify);
+    EXPECT_EQ(title().text(), kThirtyChinese);
+    QTest::keyClick(&title(), Qt::Key_End);
+    typeText(title(), QString::fromUtf8("字"));
+    EXPECT_EQ(title().text(), kThirtyChinese);
+    QTest::keyClick(&title(), Qt::Key_Backspace);
+    EXPECT_EQ(title().text(), kThirtyChinese.first(29));
+    QTest::keyClicks(&title(), "a");
+    EXPECT_EQ(title().text(), kThirtyChinese.first(29));
+    // Each key is measured against the text before it: "a" over a Chinese character makes
+    // room for one byte, which "b" would then go past.
+    QTest::keyClick(&title(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClicks(&title(), "ab");
+    EXPECT_EQ(title().text(), kThirtyChinese.first(28) + "a");
+    QTest::mouseClick(editor().BitBtn2, Qt::LeftButton);
+
+    QTest::keyClick(&program().grid(), Qt::Key_Down);
+    open(Mode::Modify);
+    EXPECT_EQ(title().text().toStdString(), huge);
+}
+
+TEST_F(EditorTest, EnterInTheTitleBoxConfirms) {
+    startWith(kFour);
+    open(Mode::Add);
+    typeText(memo(), "内容");
+    typeText(title(), "回车确认");
+    QTest::keyClick(&title(), Qt::Key_Return);
+    EXPECT_THAT(boxes(), ElementsAre(message(kAdded)));
+    EXPECT_EQ(program().fileNotes(), plus(kFour, {"回车确认", "内容"}));
+    EXPECT_FALSE(editor().isVisible());
+}
+
+TEST_F(EditorTest, EnterInTheContentBoxStartsANewLine) {
+    startWith(kFour);
+    open(Mode::Add);
+    typeText(title(), "题目");
+    typeText(memo(), "一");
+    QTest::keyClick(&memo(), Qt::Key_Return);
+    QTest::keyClick(&memo(), Qt::Key_Enter, Qt::KeypadModifier);
+    typeText(memo(), "二");
+    EXPECT_EQ(memo().toPlainText(), QString::fromUtf8("一\n\n二"));
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(editor().isVisible());
+    EXPECT_EQ(program().fileNotes(), kFour);
+}
+
+TEST_F(EditorTest, EscDoesNothing) {
+    startWith(kFour);
+    open(Mode::Add);
+    typeText(title(), "题目");
+    typeText(memo(), "内容");
+    for (QWidget* target : std::initializer_list<QWidget*>{&title(), &memo(), editor().BitBtn1,
+                                                           editor().BitBtn2, &editor()}) {
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_TRUE(editor().isVisible()) << target->objectName().toStdString();
+    }
+    EXPECT_EQ(title().text(), QString::fromUtf8("题目"));
+    EXPECT_EQ(memo().toPlainText(), QString::fromUtf8("内容"));
+    EXPECT_FALSE(main().isVisible());
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(EditorTest, TabGoesTitleContentConfirmCancelAndTheTitleHasTheFocusFirst) {
+    startWith(kFour);
+    open(Mode::Add);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor()));
+    EXPECT_EQ(QApplication::focusWidget(), &title());
+    const std::vector<QString> order = {"Memo1", "BitBtn1", "BitBtn2", "edittm"};
+    for (const QString& next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), next);
+    }
+    EXPECT_TRUE(memo().toPlainText().isEmpty());  // Tab in the content box typed nothing
+}
+
+TEST_F(EditorTest, FirstShowingIsCentredAndLaterShowingsKeepThePlace) {
+    startWith(kFour);
+    open(Mode::Add);
+    EXPECT_EQ(editor().size(), QSize(405, 407));
+    EXPECT_EQ(editor().windowTitle(), "welcome");
+    EXPECT_FALSE(editor().windowFlags() & Qt::WindowMaximizeButtonHint);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->geometry().center();
+    EXPECT_LE((editor().geometry().center() - screenCentre).manhattanLength(), 2);
+
+    const QPoint moved = editor().pos() + QPoint(-100, 50);
+    editor().move(moved);
+    QTest::mouseClick(editor().BitBtn2, Qt::LeftButton);
+    open(Mode::Modify);
+    EXPECT_EQ(editor().pos(), moved);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// What the title box keeps of an edit that would make its text too wide: the part of the
+// inserted text that fits, in whole characters, with the cursor after it.
+#include <gtest/gtest.h>
+
+#include "ansilineedit.h"
+
+// Readable failures: a QString printed as text, not as a row of bytes.
+static void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using platform::AnsiLineEdit;
+
+struct EditCase {
+    const char* name;
+    QString before;
+    QString after;
+    qsizetype cursor;  // where the edit left the cursor
+    QString kept;
+    qsizetype keptCursor;
+};
+
+void PrintTo(const EditCase& edit, std::ostream* out) {
+    *out << edit.name;
+}
+
+class KeptOfEditTest : public testing::TestWithParam<EditCase> {};
+
+constexpr qsizetype kLimit = 6;
+
+TEST_P(KeptOfEditTest, KeepsWhatFits) {
+    const EditCase& edit = GetParam();
+    const AnsiLineEdit::Kept kept =
+        AnsiLineEdit::keptOfEdit(edit.before, edit.after, edit.cursor, kLimit);
+    EXPECT_EQ(kept.text, edit.kept);
+    EXPECT_EQ(kept.cursor, edit.keptCursor);
+}
+
+const QString kGrin = QString::fromUtf8("\xF0\x9F\x98\x80");  // beyond the basic plane: 4 bytes
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, KeptOfEditTest,
+    testing::Values(
+        EditCase{"FitsAsIs", "ab", "abc", 3, "abc", 3},
+        EditCase{"TypedAtTheLimitIsRefused", "abcdef", "abcdefg", 7, "abcdef", 6},
+        EditCase{"ChineseDoesNotFitInOneByte", "abcde", "abcde中", 6, "abcde", 5},
+        EditCase{"PasteInTheMiddleIsCutToTheRoom", "ab", "a中文字b", 4, "a中文b", 3},
+        EditCase{"ReplacedSelectionFreesItsRoom", "中文字", "中abc字", 4, "中ab字", 3},
+        EditCase{"WiderTextMayBeShortened", "中文字中", "中文字", 3, "中文字", 3},
+        EditCase{"WiderTextMayNotGrow", "中文字中", "中文字中a", 5, "中文字中", 4},
+        EditCase{"WiderTextTakesAnEditOfEqualWidth", "中文字中", "中文字ab", 5, "中文字ab", 5},
+        EditCase{"SurrogatePairIsKeptWhole", "ab", "abx" + kGrin, 5, "abx", 3},
+        EditCase{"SurrogatePairThatFitsIsKept", "ab", "ab" + kGrin + "y", 5, "ab" + kGrin, 4},
+        // An undo may leave the cursor anywhere: then the common ends mark the change.
+        EditCase{"CursorElsewhereFallsBackToTheCommonEnds", "ab", "a中文字b", 0, "a中文b", 3},
+        // Repeated text is ambiguous; the cursor tells where the insertion went.
+        EditCase{"CursorPlacesAnInsertionIntoRepeatedText", "ab", "abababab", 6, "ababab", 4}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
