@@ -220,7 +220,7 @@ void Tform1::writeRecordCount() {
 // The grid moved: the cursor follows, settling a pending record first. When that fails
 // the error box tells why and the grid goes back to where the cursor stands.
 void Tform1::gridRowChanged(int row) {
-    if (!table1.isOpen() || row < 0 || row == table1.currentRow()) {
+    if (!table1.isOpen() || row < 0 || row == table1.currentRow() || DataSource1.isChangingRows()) {
         return;
     }
     try {

@@ -105,7 +105,20 @@ void NoteModel::markCurrent(int row) {
     emit currentRowChanged(row);
 }
 
+// Sets a flag for the life of one structural change.
+class NoteModel::RowChange {
+public:
+    explicit RowChange(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RowChange() { flag_ = false; }
+    RowChange(const RowChange&) = delete;
+    RowChange& operator=(const RowChange&) = delete;
+
+private:
+    bool& flag_;
+};
+
 void NoteModel::tableReset() {
+    const RowChange change(changingRows_);
     beginResetModel();
     rowCache_.clear();
     columns_ = table_.isOpen() ? static_cast<int>(table_.fields().size()) : 0;
@@ -116,6 +129,7 @@ void NoteModel::tableReset() {
 }
 
 void NoteModel::rowsInserted(int first, int count) {
+    const RowChange change(changingRows_);
     beginInsertRows({}, first, first + count - 1);
     rowCache_.clear();
     rows_ += count;
@@ -126,6 +140,7 @@ void NoteModel::rowsInserted(int first, int count) {
 }
 
 void NoteModel::rowsRemoved(int first, int count) {
+    const RowChange change(changingRows_);
     beginRemoveRows({}, first, first + count - 1);
     rowCache_.clear();
     rows_ -= count;

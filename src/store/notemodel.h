@@ -30,6 +30,10 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // True while the model tells its views of inserted or removed rows or a reset: a view's
+    // current row that moves meanwhile is the view's own doing, not the user's.
+    bool isChangingRows() const { return changingRows_; }
+
     // The cursor's row, -1 when the table is empty or not open.
     int currentRow() const;
     // The named field of the current record, in full; empty when there is none.
@@ -41,6 +45,7 @@ signals:
 
 private:
     using Row = std::vector<std::optional<std::string>>;
+    class RowChange;
 
     void tableReset() override;
     void rowsInserted(int first, int count) override;
@@ -57,5 +62,6 @@ private:
     int rows_ = 0;
     int columns_ = 0;
     int markedRow_ = -1;
+    bool changingRows_ = false;
     mutable QCache<int, Row> rowCache_{256};
 };

@@ -1,0 +1,148 @@
+// Delete one note and delete all: the questions, what goes, what the user is told, and
+// silence whenever anything fails. The file is checked through a connection of its own.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QTableView>
+
+#include "Unit1.h"
+#include "programwindows.h"
+#include "readonly.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testsupport::Note;
+using testsupport::ProgramWindows;
+using Kind = testsupport::ScriptedDialogs::Kind;
+using Entry = testsupport::ScriptedDialogs::Entry;
+
+Entry confirm(const char* text) {
+    return {Kind::Confirm, QString::fromUtf8(text)};
+}
+Entry message(const char* text) {
+    return {Kind::Message, QString::fromUtf8(text)};
+}
+
+const std::vector<Note> kThree = {{"一", "1"}, {"二", "2"}, {"三", "3"}};
+const std::vector<Note> kFive = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}};
+
+TEST(DeleteTest, DeletesTheCurrentNoteAndTheFollowingOneBecomesCurrent) {
+    ProgramWindows program(kThree);
+    program.main().table1.moveTo(1);
+    program.dialogs.answerNext(true);
+    program.main().btndelClick();
+
+    EXPECT_THAT(program.dialogs.shown(),
+                ElementsAre(confirm("真的要删除\"二\"这个内容吗?"), message("删除成功")));
+    EXPECT_THAT(program.fileNotes(), ElementsAre(Note{"一", "1"}, Note{"三", "3"}));
+    EXPECT_EQ(program.main().table1.fieldText(0), "三");
+    EXPECT_EQ(program.grid().currentIndex().row(), 1);
+    EXPECT_EQ(program.grid().model()->rowCount(), 2);
+    EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:2条"));
+}
+
+TEST(DeleteTest, WithNoNotesAsksWithAnEmptyTitleAndYesDoesNothing) {
+    ProgramWindows program(std::vector<Note>{});
+    program.dialogs.answerNext(true);
+    program.main().btndelClick();
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(confirm("真的要删除\"\"这个内容吗?")));
+    EXPECT_TRUE(program.fileNotes().empty());
+    EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:0条"));
+}
+
+struct DeleteAllCase {
+    const char* name;
+    std::vector<Note> notes;
+};
+
+void PrintTo(const DeleteAllCase& deleteAll, std::ostream* out) {
+    *out << deleteAll.name;
+}
+
+class DeleteAllTest : public testing::TestWithParam<DeleteAllCase> {};
+
+TEST_P(DeleteAllTest, LeavesNoNoteAndSaysSo) {
+    ProgramWindows program(GetParam().notes);
+    program.dialogs.answerNext(true);
+    program.main().btndelallClick();
+    EXPECT_THAT(program.dialogs.shown(),
+                ElementsAre(confirm("真的要全部删除吗?"), message("已经全部删除")));
+    EXPECT_TRUE(program.fileNotes().empty());
+    EXPECT_EQ(program.grid().model()->rowCount(), 0);
+    EXPECT_TRUE(program.content().toPlainText().isEmpty());
+    EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:0条"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, DeleteAllTest,
+                         testing::Values(DeleteAllCase{"FiveNotes", kFive},
+                                         DeleteAllCase{"NoNotes", {}}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Refusing, by No or by closing the box, is the same answer: nothing changes.
+struct RefusalCase {
+    const char* name;
+    void (Tform1::*command)();
+    const char* question;
+};
+
+void PrintTo(const RefusalCase& refusal, std::ostream* out) {
+    *out << refusal.name;
+}
+
+class RefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, LeavesTheFileUntouched) {
+    ProgramWindows program(kFive);
+    program.main().table1.moveTo(2);
+    program.dialogs.answerNext(false);
+    (program.main().*GetParam().command)();
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(confirm(GetParam().question)));
+    EXPECT_EQ(program.fileNotes(), kFive);
+    EXPECT_EQ(program.main().table1.currentRow(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RefusalTest,
+    testing::Values(RefusalCase{"DeleteOne", &Tform1::btndelClick, "真的要删除\"c\"这个内容吗?"},
+                    RefusalCase{"DeleteAll", &Tform1::btndelallClick, "真的要全部删除吗?"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+class ReadOnlyDeleteTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ReadOnlyDeleteTest, FailsSilentlyAndKeepsEveryNote) {
+    ProgramWindows program;
+    testsupport::makeNotesFile(program.databasePath(), kFive);
+    testsupport::ReadOnlyFile readOnly(program.databasePath());
+    if (!readOnly.effective()) {
+        GTEST_SKIP() << "this file system cannot make the file read-only for this user";
+    }
+    program.start();
+    program.main().table1.moveTo(2);
+    program.dialogs.answerNext(true);
+    (program.main().*GetParam().command)();
+
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(confirm(GetParam().question)));
+    EXPECT_EQ(program.fileNotes(), kFive);
+    EXPECT_EQ(program.grid().model()->rowCount(), 5);
+    EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:5条"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ReadOnlyDeleteTest,
+    testing::Values(RefusalCase{"DeleteOne", &Tform1::btndelClick, "真的要删除\"c\"这个内容吗?"},
+                    RefusalCase{"DeleteAll", &Tform1::btndelallClick, "真的要全部删除吗?"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(DeleteTest, StoreThatFailedToOpenKeepsBothCommandsSilent) {
+    ProgramWindows program;
+    program.start();  // no c.mdb: the error box at start-up
+    program.dialogs.answerNext(true);
+    program.main().btndelClick();
+    program.main().btndelallClick();
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(testing::Field(&Entry::kind, Kind::Error),
+                                                     confirm("真的要全部删除吗?")));
+}
+
+}  // namespace

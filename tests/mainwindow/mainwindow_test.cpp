@@ -1,0 +1,266 @@
+// The main window: the grid and the content view follow the store's cursor both ways, the
+// record count line, start-up with a missing file, the close question and the letter keys.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "Unit1.h"
+#include "add.h"
+#include "find.h"
+#include "programwindows.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testsupport::Note;
+using testsupport::ProgramWindows;
+using Kind = testsupport::ScriptedDialogs::Kind;
+using Entry = testsupport::ScriptedDialogs::Entry;
+
+std::vector<Note> numberedNotes(int count) {
+    std::vector<Note> notes;
+    for (int i = 1; i <= count; ++i) {
+        notes.emplace_back("题目" + std::to_string(i),
+                           "内容第" + std::to_string(i) + "条\r\n第二行");
+    }
+    return notes;
+}
+
+struct GridKeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int startRow;
+    int expectedRow;
+};
+
+void PrintTo(const GridKeyCase& keyCase, std::ostream* out) {
+    *out << keyCase.name;
+}
+
+class GridKeyTest : public testing::TestWithParam<GridKeyCase> {};
+
+TEST_P(GridKeyTest, MovesTheCursorAndTheContentViewFollows) {
+    ProgramWindows program(numberedNotes(60));
+    QTableView& grid = program.grid();
+    program.main().table1.moveTo(GetParam().startRow);
+    grid.setFocus();
+
+    QTest::keyClick(&grid, GetParam().key, GetParam().modifiers);
+
+    const int row = GetParam().expectedRow;
+    EXPECT_EQ(program.main().table1.currentRow(), row);
+    EXPECT_EQ(grid.currentIndex().row(), row);
+    EXPECT_EQ(program.content().toPlainText(),
+              QString::fromStdString("内容第" + std::to_string(row + 1) + "条\n第二行"));
+    EXPECT_TRUE(program.dialogs.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, GridKeyTest,
+    testing::Values(GridKeyCase{"Down", Qt::Key_Down, Qt::NoModifier, 0, 1},
+                    GridKeyCase{"Up", Qt::Key_Up, Qt::NoModifier, 5, 4},
+                    GridKeyCase{"UpOnFirst", Qt::Key_Up, Qt::NoModifier, 0, 0},
+                    GridKeyCase{"DownOnLast", Qt::Key_Down, Qt::NoModifier, 59, 59},
+                    GridKeyCase{"CtrlEnd", Qt::Key_End, Qt::ControlModifier, 0, 59},
+                    GridKeyCase{"CtrlHome", Qt::Key_Home, Qt::ControlModifier, 30, 0}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(MainWindowTest, PageKeysMoveByAPage) {
+    ProgramWindows program(numberedNotes(60));
+    QTableView& grid = program.grid();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_PageDown);
+    const int pageDown = program.main().table1.currentRow();
+    EXPECT_GT(pageDown, 5);
+    EXPECT_LT(pageDown, 59);
+    QTest::keyClick(&grid, Qt::Key_PageUp);
+    EXPECT_EQ(program.main().table1.currentRow(), 0);
+}
+
+TEST(MainWindowTest, ClickingARowMovesTheCursor) {
+    ProgramWindows program(numberedNotes(5));
+    QTableView& grid = program.grid();
+    const QRect cell = grid.visualRect(grid.model()->index(3, 0));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(program.main().table1.currentRow(), 3);
+    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第4条\n第二行"));
+}
+
+TEST(MainWindowTest, GridFollowsACursorMovedFromOutside) {
+    ProgramWindows program(numberedNotes(100));
+    store::NoteTable& table1 = program.main().table1;
+    ASSERT_TRUE(table1.findTitle("题目90"));
+    EXPECT_EQ(program.grid().currentIndex().row(), 89);
+    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第90条\n第二行"));
+    // The current row is scrolled into view.
+    EXPECT_TRUE(program.grid().viewport()->rect().intersects(
+        program.grid().visualRect(program.grid().currentIndex())));
+    table1.first();
+    EXPECT_EQ(program.grid().currentIndex().row(), 0);
+}
+
+TEST(MainWindowTest, GridShowsFieldsAsColumnsMemosByTypeAndMarksOnlyTheCurrentRow) {
+    ProgramWindows program;
+    {
+        testsupport::SqliteFile file(program.databasePath());
+        file.exec(testsupport::kNotesSchema);
+        file.exec(R"(INSERT INTO c VALUES ('有内容', 'text'), ('空内容', NULL))");
+    }
+    program.start();
+    const QAbstractItemModel& model = *program.grid().model();
+    ASSERT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal), QString::fromUtf8("题目"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal), QString::fromUtf8("内容"));
+    EXPECT_EQ(model.data(model.index(0, 0)), QString::fromUtf8("有内容"));
+    EXPECT_EQ(model.data(model.index(0, 1)), QStringLiteral("(MEMO)"));
+    EXPECT_EQ(model.data(model.index(1, 1)), QStringLiteral("(Memo)"));
+    EXPECT_FALSE(model.headerData(0, Qt::Vertical).toString().isEmpty());
+    EXPECT_TRUE(model.headerData(1, Qt::Vertical).toString().isEmpty());
+
+    QTest::keyClick(&program.grid(), Qt::Key_Down);
+    EXPECT_TRUE(model.headerData(0, Qt::Vertical).toString().isEmpty());
+    EXPECT_FALSE(model.headerData(1, Qt::Vertical).toString().isEmpty());
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST(MainWindowTest, RecordCountLine) {
+    for (const int count : {0, 12}) {
+        ProgramWindows program(numberedNotes(count));
+        EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:%1条").arg(count));
+    }
+}
+
+TEST(MainWindowTest, MissingFileShowsTheErrorAndOpensAnEmptyWindow) {
+    ProgramWindows program;
+    program.start();
+    ASSERT_EQ(program.dialogs.shown().size(), 1u);
+    const Entry& error = program.dialogs.shown()[0];
+    EXPECT_EQ(error.kind, Kind::Error);
+    EXPECT_THAT(error.text.toStdString(), HasSubstr(program.databasePath()));
+    EXPECT_THAT(error.text.toStdString(), HasSubstr("找不到数据库文件"));
+    EXPECT_TRUE(program.main().isVisible());
+    EXPECT_EQ(program.grid().model()->rowCount(), 0);
+    EXPECT_TRUE(program.content().toPlainText().isEmpty());
+    EXPECT_TRUE(program.countLine().isEmpty());
+}
+
+TEST(MainWindowTest, CloseAsksAndOnlyYesCloses) {
+    ProgramWindows program(numberedNotes(1));
+    program.dialogs.answerNext(false);
+    EXPECT_FALSE(program.main().close());
+    EXPECT_TRUE(program.main().isVisible());
+
+    program.dialogs.answerNext(true);
+    EXPECT_TRUE(program.main().close());
+    EXPECT_FALSE(program.main().isVisible());
+    EXPECT_THAT(program.dialogs.shown(),
+                ElementsAre(Entry{Kind::Confirm, QString::fromUtf8("真的要退出吗?")},
+                            Entry{Kind::Confirm, QString::fromUtf8("真的要退出吗?")}));
+    EXPECT_EQ(program.fileNotes().size(), 1u);
+}
+
+TEST(MainWindowTest, EscInTheGridDropsAPendingRecord) {
+    ProgramWindows program(numberedNotes(2));
+    store::NoteTable& table1 = program.main().table1;
+    table1.append();
+    table1.setField("题目", "pending");
+    program.grid().setFocus();
+    QTest::keyClick(&program.grid(), Qt::Key_Escape);
+    EXPECT_FALSE(table1.hasPending());
+    table1.first();
+    EXPECT_EQ(program.fileNotes().size(), 2u);
+}
+
+struct LetterCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const LetterCase& letter, std::ostream* out) {
+    *out << letter.name;
+}
+
+class LetterKeyTest : public testing::TestWithParam<LetterCase> {
+protected:
+    // Which command the key ran, told by what it left on screen.
+    static std::string commandRun(ProgramWindows& program) {
+        if (program.editor().isVisible()) {
+            return program.editor().BitBtn1->text() == QString::fromUtf16(Tad::kEditCaption)
+                       ? "edit"
+                       : "new";
+        }
+        if (program.search().isVisible()) {
+            return "find";
+        }
+        if (!program.dialogs.shown().empty()) {
+            return program.dialogs.shown()[0].text.toStdString();
+        }
+        return "nothing";
+    }
+};
+
+TEST_P(LetterKeyTest, PressesTheButtonWhileTheGridHasTheFocus) {
+    ProgramWindows program(numberedNotes(2));
+    program.grid().setFocus();
+    QTest::keyClick(&program.grid(), GetParam().key, GetParam().modifiers);
+    // A shortcut presses its button with a short animation: wait for the command to run.
+    QTest::qWaitFor([&] { return commandRun(program) != "nothing"; }, 500);
+    const std::string name = GetParam().name;
+    const std::string expected = name.substr(0, name.find('_'));
+    EXPECT_EQ(commandRun(program),
+              expected == "delete" ? "真的要删除\"题目1\"这个内容吗?" : expected);
+    program.editor().hide();
+    program.search().hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, LetterKeyTest,
+                         testing::Values(LetterCase{"new_a", Qt::Key_A, Qt::NoModifier},
+                                         LetterCase{"new_shiftA", Qt::Key_A, Qt::ShiftModifier},
+                                         LetterCase{"new_altA", Qt::Key_A, Qt::AltModifier},
+                                         LetterCase{"edit_e", Qt::Key_E, Qt::NoModifier},
+                                         LetterCase{"edit_altE", Qt::Key_E, Qt::AltModifier},
+                                         LetterCase{"find_f", Qt::Key_F, Qt::NoModifier},
+                                         LetterCase{"delete_d", Qt::Key_D, Qt::NoModifier},
+                                         LetterCase{"nothing_x", Qt::Key_X, Qt::NoModifier},
+                                         LetterCase{"nothing_ctrlE", Qt::Key_E,
+                                                    Qt::ControlModifier}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(MainWindowTest, LayoutKeepsItsSizesAndPlaces) {
+    ProgramWindows program(numberedNotes(1));
+    Tform1& window = program.main();
+    EXPECT_EQ(window.size(), QSize(633, 427));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Ruxel备忘录"));
+    struct Place {
+        const char* name;
+        QRect geometry;
+    };
+    for (const Place& place : {Place{"btnnew", {0, 0, 49, 57}}, Place{"btnedit", {49, 0, 49, 57}},
+                               Place{"btnfind", {98, 0, 49, 57}}, Place{"btndel", {168, 0, 49, 57}},
+                               Place{"btndelall", {217, 0, 56, 57}}}) {
+        const auto* button = window.findChild<QToolButton*>(place.name);
+        ASSERT_NE(button, nullptr) << place.name;
+        EXPECT_EQ(button->geometry(), place.geometry) << place.name;
+        EXPECT_TRUE(button->toolTip().isEmpty()) << place.name;
+    }
+    EXPECT_EQ(program.grid().width(), 169);
+    EXPECT_EQ(program.content().width(), 463);
+    EXPECT_EQ(program.grid().mapTo(&window, QPoint(0, 0)), QPoint(0, 61));
+    EXPECT_EQ(program.content().mapTo(&window, QPoint(0, 0)), QPoint(170, 61));
+    EXPECT_EQ(program.grid().height(), 347);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The program's three windows, created as the program creates them, over a notes file in a
+// temporary folder, with scripted boxes. The globals form1, ad and fin point at them while
+// the fixture lives.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scripteddialogs.h"
+#include "sqlitefile.h"
+#include "tempdir.h"
+
+class Tad;
+class Tfin;
+class Tform1;
+class QTableView;
+class QPlainTextEdit;
+
+namespace testsupport {
+
+class ProgramWindows {
+public:
+    // An empty temporary folder and no windows yet: the test prepares c.mdb (or leaves it
+    // missing), then calls start().
+    ProgramWindows();
+    // c.mdb holding these notes, and the windows started over it.
+    explicit ProgramWindows(const std::vector<Note>& notes);
+    ~ProgramWindows();
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
+
+    // Creates form1, ad and fin, as the program's entry does, and shows the main window.
+    void start();
+
+    std::string databasePath() const { return dir_.file("c.mdb"); }
+    // The notes in the file, read through a connection of its own.
+    std::vector<Note> fileNotes() const;
+
+    Tform1& main() const { return *form_; }
+    Tad& editor() const { return *editor_; }
+    Tfin& search() const { return *search_; }
+
+    QTableView& grid() const;
+    QPlainTextEdit& content() const;
+    QString countLine() const;
+
+    ScriptedDialogs dialogs;
+
+private:
+    TempDir dir_;
+    std::unique_ptr<Tform1> form_;
+    std::unique_ptr<Tad> editor_;
+    std::unique_ptr<Tfin> search_;
+};
+
+}  // namespace testsupport
