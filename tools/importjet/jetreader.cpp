@@ -1,0 +1,465 @@
+#include "jetreader.h"
+
+// mdbtools.h includes glib inside extern "C", where glib's C++ templates do not compile;
+// included first, glib's include guard makes that inner include empty.
+#include <glib.h>
+#include <mdbtools.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "importerror.h"
+
+namespace importjet {
+
+namespace {
+
+// A row's start on its page without the flags libmdb keeps in the upper bits.
+constexpr int kRowOffsetMask = 0x1fff;
+// A long value's length in its 12-byte header, without the flags that say where it is kept.
+constexpr std::uint32_t kLongValueLengthMask = 0x3fffffff;
+
+enum class FileKind { Jet, Sqlite, Other };
+
+// A Jet file carries its engine's name at byte 4 of its first page, SQLite its own at byte 0.
+FileKind fileKind(std::ifstream& file) {
+    std::array<char, 19> header{};
+    if (!file.read(header.data(), header.size())) {
+        return FileKind::Other;
+    }
+    const std::string_view text(header.data(), header.size());
+    const std::string_view engine = text.substr(4, 15);
+    if (engine == "Standard Jet DB" || engine == "Standard ACE DB") {
+        return FileKind::Jet;
+    }
+    if (text.substr(0, 16) == std::string_view("SQLite format 3\0", 16)) {
+        return FileKind::Sqlite;
+    }
+    return FileKind::Other;
+}
+
+void checkSource(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) {
+        throw ImportError(path + " does not exist");
+    }
+    if (std::filesystem::is_directory(status)) {
+        throw ImportError(path + " is a folder, not a database file");
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw ImportError("cannot read " + path + ": " + std::strerror(errno));
+    }
+    switch (fileKind(file)) {
+        case FileKind::Jet:
+            return;
+        case FileKind::Sqlite:
+            throw ImportError(path +
+                              " is not an Access/Jet database but an SQLite one already: the "
+                              "program opens it as it is");
+        case FileKind::Other:
+            throw ImportError(path + " is not an Access/Jet database");
+    }
+}
+
+std::optional<JetKind> kindOf(int mdbType) {
+    switch (mdbType) {
+        case MDB_BOOL:
+            return JetKind::Boolean;
+        case MDB_BYTE:
+            return JetKind::Byte;
+        case MDB_INT:
+            return JetKind::Integer;
+        case MDB_LONGINT:
+            return JetKind::LongInteger;
+        case MDB_MONEY:
+            return JetKind::Currency;
+        case MDB_FLOAT:
+            return JetKind::Single;
+        case MDB_DOUBLE:
+            return JetKind::Double;
+        case MDB_DATETIME:
+            return JetKind::DateTime;
+        case MDB_BINARY:
+            return JetKind::Binary;
+        case MDB_TEXT:
+            return JetKind::Text;
+        case MDB_OLE:
+            return JetKind::Ole;
+        case MDB_MEMO:
+            return JetKind::Memo;
+        case MDB_REPID:
+            return JetKind::Guid;
+        case MDB_NUMERIC:
+            return JetKind::Decimal;
+        default:
+            return std::nullopt;  // attachments and multi-valued fields of later versions
+    }
+}
+
+// The bytes' value as an unsigned little-endian number.
+std::uint64_t littleEndian(const unsigned char* bytes, int count) {
+    std::uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        value = value << 8 | bytes[i];
+    }
+    return value;
+}
+
+bool foldedEqual(const char* a, std::string_view b) {
+    const std::unique_ptr<gchar, decltype(&g_free)> foldedA(g_utf8_casefold(a, -1), g_free);
+    const std::unique_ptr<gchar, decltype(&g_free)> foldedB(
+        g_utf8_casefold(b.data(), static_cast<gssize>(b.size())), g_free);
+    return std::strcmp(foldedA.get(), foldedB.get()) == 0;
+}
+
+std::vector<MdbCatalogEntry*> tableEntries(MdbHandle* mdb) {
+    std::vector<MdbCatalogEntry*> entries;
+    for (guint i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE) {
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+// iconv's name for the character set of the file's text.
+std::string sourceCharset(MdbHandle* mdb, const std::optional<std::string>& charset,
+                          const std::string& path) {
+    if (!IS_JET3(mdb)) {
+        if (charset) {
+            throw ImportError("--charset applies to Jet 3 files only; " + path +
+                              " is a later version, whose text is Unicode");
+        }
+        // UTF-16 rather than UCS-2, so that characters beyond the BMP survive.
+        return "UTF-16LE";
+    }
+    if (charset) {
+        return *charset;
+    }
+    const unsigned codePage = mdb->f->code_page;
+    return codePage == 0 ? "CP1252" : "CP" + std::to_string(codePage);
+}
+
+}  // namespace
+
+struct JetDatabase::Handle {
+    MdbHandle* mdb = nullptr;
+
+    Handle() = default;
+    ~Handle() {
+        if (mdb != nullptr) {
+            mdb_close(mdb);
+        }
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
+struct JetTable::Reader {
+    struct FreeTable {
+        void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
+    };
+
+    MdbHandle* mdb = nullptr;
+    std::string path;
+    std::string name;
+    std::unique_ptr<MdbTableDef, FreeTable> table;
+    std::vector<JetField> fields;
+    // libmdb reads long values (Memo, OLE) in chunks into the column's bound buffer.
+    std::vector<std::vector<char>> longValueBuffers;
+    unsigned long recordsRead = 0;
+
+    MdbColumn* column(std::size_t index) const {
+        return static_cast<MdbColumn*>(g_ptr_array_index(table->columns, index));
+    }
+    Value readField(const MdbField& cracked);
+    std::string readLongValue(std::size_t index, const unsigned char* header);
+    std::string decodeText(const char* bytes, std::size_t size) const;
+    static constexpr std::size_t kWholeRecord = static_cast<std::size_t>(-1);
+    [[noreturn]] void failRecord(std::size_t index, const std::string& problem) const;
+};
+
+JetDatabase::JetDatabase(const std::string& path, const std::optional<std::string>& charset)
+    : path_(path), handle_(std::make_unique<Handle>()) {
+    checkSource(path);
+    handle_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+    if (handle_->mdb == nullptr) {
+        throw ImportError(path +
+                          " looks like an Access/Jet database but cannot be read; it may "
+                          "be damaged");
+    }
+    MdbHandle* mdb = handle_->mdb;
+
+    // libmdb chose its converters at opening, after the environment (MDBICONV,
+    // MDB_JET3_CHARSET); these make the text UTF-8 from the file's own character set
+    // whatever the environment says. Names are decoded when the catalog is read, so first.
+    const std::string source = sourceCharset(mdb, charset, path);
+    const iconv_t toUtf8 = iconv_open("UTF-8", source.c_str());
+    const iconv_t fromUtf8 = iconv_open(source.c_str(), "UTF-8");
+    if (toUtf8 == reinterpret_cast<iconv_t>(-1) || fromUtf8 == reinterpret_cast<iconv_t>(-1)) {
+        for (const iconv_t opened : {toUtf8, fromUtf8}) {
+            if (opened != reinterpret_cast<iconv_t>(-1)) {
+                iconv_close(opened);
+            }
+        }
+        throw ImportError(charset ? "unknown character set " + *charset + " (iconv -l lists them)"
+                                  : "the code page of " + path + ", " + source +
+                                        ", is unknown here; name its character set with "
+                                        "--charset");
+    }
+    iconv_close(mdb->iconv_in);
+    iconv_close(mdb->iconv_out);
+    mdb->iconv_in = toUtf8;
+    mdb->iconv_out = fromUtf8;
+
+    if (mdb_read_catalog(mdb, MDB_TABLE) == nullptr) {
+        throw ImportError("cannot read the list of tables of " + path + "; it may be damaged");
+    }
+}
+
+JetDatabase::~JetDatabase() = default;
+
+std::vector<std::string> JetDatabase::userTables() const {
+    std::vector<std::string> names;
+    for (MdbCatalogEntry* entry : tableEntries(handle_->mdb)) {
+        if (mdb_is_user_table(entry)) {
+            names.emplace_back(entry->object_name);
+        }
+    }
+    return names;
+}
+
+std::optional<std::string> JetDatabase::findTable(std::string_view name) const {
+    const auto entries = tableEntries(handle_->mdb);
+    for (MdbCatalogEntry* entry : entries) {
+        if (entry->object_name == name) {
+            return entry->object_name;
+        }
+    }
+    for (MdbCatalogEntry* entry : entries) {
+        if (foldedEqual(entry->object_name, name)) {
+            return entry->object_name;
+        }
+    }
+    return std::nullopt;
+}
+
+JetTable JetDatabase::openTable(const std::string& name) {
+    MdbHandle* mdb = handle_->mdb;
+    MdbCatalogEntry* found = nullptr;
+    for (MdbCatalogEntry* entry : tableEntries(mdb)) {
+        if (entry->object_name == name) {
+            found = entry;
+        }
+    }
+    const std::string where = "table " + name + " of " + path_;
+    if (found == nullptr) {
+        throw ImportError("there is no " + where);
+    }
+    auto reader = std::make_unique<JetTable::Reader>();
+    reader->mdb = mdb;
+    reader->path = path_;
+    reader->name = name;
+    reader->table.reset(mdb_read_table(found));
+    if (!reader->table || mdb_read_columns(reader->table.get()) == nullptr) {
+        throw ImportError("cannot read the definition of " + where + "; it may be damaged");
+    }
+    MdbTableDef* table = reader->table.get();
+    const std::size_t bufferSize = std::max<std::size_t>(mdb->bind_size, MDB_PGSIZE);
+    reader->longValueBuffers.resize(table->num_cols);
+    for (std::size_t i = 0; i < table->num_cols; ++i) {
+        MdbColumn* column = reader->column(i);
+        const auto kind = kindOf(column->col_type);
+        if (!kind) {
+            throw ImportError("field " + std::string(column->name) + " of " + where +
+                              " is of a kind that cannot be converted (an attachment or a "
+                              "multi-valued field, libmdb type " +
+                              std::to_string(column->col_type) + ")");
+        }
+        // Jet 4 counts a text field's size in bytes of UTF-16.
+        const int textSize = IS_JET3(mdb) ? column->col_size : column->col_size / 2;
+        reader->fields.push_back(JetField{column->name, *kind, textSize});
+        if (*kind == JetKind::Memo || *kind == JetKind::Ole) {
+            auto& buffer = reader->longValueBuffers[i];
+            buffer.resize(bufferSize);
+            mdb_bind_column(table, static_cast<int>(i) + 1, buffer.data(), nullptr);
+        }
+    }
+    mdb_rewind_table(table);
+    return JetTable(std::move(reader));
+}
+
+JetTable::JetTable(std::unique_ptr<Reader> reader) : reader_(std::move(reader)) {}
+JetTable::~JetTable() = default;
+JetTable::JetTable(JetTable&&) noexcept = default;
+
+const std::string& JetTable::name() const noexcept {
+    return reader_->name;
+}
+
+const std::vector<JetField>& JetTable::fields() const noexcept {
+    return reader_->fields;
+}
+
+bool JetTable::next(std::vector<Value>& values) {
+    Reader& r = *reader_;
+    MdbTableDef* table = r.table.get();
+    if (!mdb_fetch_row(table)) {
+        // libmdb ends a scan quietly on a page it cannot read.
+        if (r.recordsRead != table->num_rows) {
+            throw ImportError("only " + std::to_string(r.recordsRead) + " of the " +
+                              std::to_string(table->num_rows) + " records of table " + r.name +
+                              " of " + r.path + " could be read; it may be damaged");
+        }
+        return false;
+    }
+    ++r.recordsRead;
+    // The record just fetched, taken apart again for what libmdb does not keep: which of
+    // its fields are NULL, and where each field's bytes are.
+    int start = 0;
+    std::size_t size = 0;
+    if (mdb_find_row(r.mdb, static_cast<int>(table->cur_row) - 1, &start, &size) != 0) {
+        r.failRecord(Reader::kWholeRecord, "cannot be found on its page");
+    }
+    std::array<MdbField, MDB_MAX_COLS> cracked{};
+    const int count = mdb_crack_row(table, start & kRowOffsetMask, size, cracked.data());
+    if (count != static_cast<int>(table->num_cols)) {
+        r.failRecord(Reader::kWholeRecord, "cannot be taken apart into its fields");
+    }
+    values.assign(table->num_cols, Value{});
+    for (int i = 0; i < count; ++i) {
+        values.at(static_cast<std::size_t>(cracked[i].colnum)) = r.readField(cracked[i]);
+    }
+    return true;
+}
+
+Value JetTable::Reader::readField(const MdbField& cracked) {
+    const auto index = static_cast<std::size_t>(cracked.colnum);
+    const JetKind kind = fields.at(index).kind;
+    // Jet keeps a Yes/No field in the row's NULL bitmap: set means Yes.
+    if (kind == JetKind::Boolean) {
+        return std::int64_t{cracked.is_null ? 0 : 1};
+    }
+    if (cracked.is_null) {
+        return std::monostate{};
+    }
+    if (cracked.start < 0 || cracked.siz < 0 ||
+        cracked.start + cracked.siz > static_cast<int>(mdb->fmt->pg_size)) {
+        failRecord(index, "lies outside its page");
+    }
+    const unsigned char* bytes = mdb->pg_buf + cracked.start;
+    const auto size = static_cast<std::size_t>(cracked.siz);
+    const auto require = [&](std::size_t needed) {
+        if (size < needed) {
+            failRecord(index, "holds " + std::to_string(size) + " bytes instead of " +
+                                  std::to_string(needed));
+        }
+    };
+    switch (kind) {
+        case JetKind::Boolean:
+            break;
+        case JetKind::Byte:
+            require(1);
+            return std::int64_t{bytes[0]};
+        case JetKind::Integer:
+            require(2);
+            return std::int64_t{static_cast<std::int16_t>(littleEndian(bytes, 2))};
+        case JetKind::LongInteger:
+            require(4);
+            return std::int64_t{static_cast<std::int32_t>(littleEndian(bytes, 4))};
+        case JetKind::Currency:
+            require(8);
+            return exactNumber(currencyText(static_cast<std::int64_t>(littleEndian(bytes, 8))));
+        case JetKind::Single:
+            require(4);
+            return floatingValue(singleValue(
+                std::bit_cast<float>(static_cast<std::uint32_t>(littleEndian(bytes, 4)))));
+        case JetKind::Double:
+            require(8);
+            return floatingValue(std::bit_cast<double>(littleEndian(bytes, 8)));
+        case JetKind::DateTime: {
+            require(8);
+            const double days = std::bit_cast<double>(littleEndian(bytes, 8));
+            if (auto text = dateText(days)) {
+                return *std::move(text);
+            }
+            return floatingValue(days);  // no date Jet allows: kept as it is stored
+        }
+        case JetKind::Binary:
+            return Blob{std::string(reinterpret_cast<const char*>(bytes), size)};
+        case JetKind::Text:
+            return decodeText(reinterpret_cast<const char*>(bytes), size);
+        case JetKind::Memo: {
+            const std::string encoded = size == 0 ? std::string() : readLongValue(index, bytes);
+            return decodeText(encoded.data(), encoded.size());
+        }
+        case JetKind::Ole:
+            return Blob{size == 0 ? std::string() : readLongValue(index, bytes)};
+        case JetKind::Guid: {
+            require(16);
+            std::array<unsigned char, 16> guid{};
+            std::memcpy(guid.data(), bytes, guid.size());
+            return guidText(guid);
+        }
+        case JetKind::Decimal: {
+            require(17);
+            MdbColumn* decimal = column(index);
+            const std::unique_ptr<char, decltype(&g_free)> text(
+                mdb_numeric_to_string(mdb, cracked.start, decimal->col_scale, decimal->col_prec),
+                g_free);
+            return exactNumber(text.get());
+        }
+    }
+    return std::monostate{};
+}
+
+std::string JetTable::Reader::readLongValue(std::size_t index, const unsigned char* header) {
+    std::array<char, MDB_MEMO_OVERHEAD> pointer{};
+    std::memcpy(pointer.data(), header, pointer.size());
+    const std::uint64_t declared = littleEndian(header, 4) & kLongValueLengthMask;
+    const std::vector<char>& buffer = longValueBuffers.at(index);
+    MdbColumn* longColumn = column(index);
+
+    std::string value;
+    value.reserve(declared);
+    std::size_t chunk = mdb_ole_read(mdb, longColumn, pointer.data(), buffer.size());
+    while (chunk > 0 && chunk <= buffer.size()) {
+        value.append(buffer.data(), chunk);
+        if (value.size() >= declared) {
+            break;
+        }
+        chunk = mdb_ole_read_next(mdb, longColumn, pointer.data());
+    }
+    if (value.size() != declared) {
+        failRecord(index, "could be read only in part (" + std::to_string(value.size()) + " of " +
+                              std::to_string(declared) + " bytes)");
+    }
+    return value;
+}
+
+std::string JetTable::Reader::decodeText(const char* bytes, std::size_t size) const {
+    if (size == 0) {
+        return {};
+    }
+    // Room for the longest UTF-8 that size bytes in any of the source's encodings make.
+    std::string text(size * 4 + 16, '\0');
+    const int length = mdb_unicode2ascii(mdb, bytes, size, text.data(), text.size());
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return text;
+}
+
+void JetTable::Reader::failRecord(std::size_t index, const std::string& problem) const {
+    const std::string field = index < fields.size() ? ", field " + fields[index].name : "";
+    throw ImportError("record " + std::to_string(recordsRead) + " of table " + name + " of " +
+                      path + field + ": " + problem + "; the file may be damaged");
+}
+
+}  // namespace importjet
