@@ -1,0 +1,540 @@
+// import-jet on the public Jet samples: every field of every record against what mdb-export
+// prints for the same table, the store opening the result, the errors a user can meet, and
+// text that arrives as UTF-8 whatever the code page or the environment.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "database.h"
+#include "mdbexport.h"
+#include "notetable.h"
+#include "process.h"
+#include "sqlitefile.h"
+#include "tempdir.h"
+
+namespace {
+
+using importjettest::Environment;
+using importjettest::ExportField;
+using importjettest::jetFixture;
+using importjettest::RunResult;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr const char* kJet3 = "northwind-jet3.mdb";
+constexpr const char* kJet4 = "dates-jet4.mdb";
+
+RunResult importJet(const std::vector<std::string>& arguments,
+                    const Environment& environment = {}) {
+    return importjettest::run(IMPORT_JET_PATH, arguments, environment);
+}
+
+struct Cell {
+    int type = SQLITE_NULL;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string bytes;  // text or blob
+};
+
+struct ImportedTable {
+    std::vector<std::string> names;
+    std::vector<std::string> declaredTypes;
+    std::vector<std::vector<Cell>> records;
+};
+
+// Table c of a notes file, read with SQLite directly: storage classes included.
+ImportedTable readImported(const std::string& path) {
+    testsupport::SqliteFile file(path);
+    ImportedTable table;
+    for (const auto& column : file.query("SELECT name, type FROM pragma_table_info('c')")) {
+        table.names.push_back(column.at(0).value_or(""));
+        table.declaredTypes.push_back(column.at(1).value_or(""));
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(file.handle(), "SELECT * FROM c ORDER BY rowid", -1, &statement,
+                           nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(file.handle()));
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        auto& record = table.records.emplace_back();
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            Cell cell;
+            cell.type = sqlite3_column_type(statement, i);
+            cell.integer = sqlite3_column_int64(statement, i);
+            cell.real = sqlite3_column_double(statement, i);
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, i));
+            cell.bytes.assign(bytes == nullptr ? "" : bytes,
+                              static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
+            record.push_back(cell);
+        }
+    }
+    sqlite3_finalize(statement);
+    return table;
+}
+
+std::string hex(const std::string& bytes) {
+    std::string text;
+    for (const unsigned char byte : bytes) {
+        std::array<char, 3> digits{};
+        std::snprintf(digits.data(), digits.size(), "%02X", byte);
+        text += digits.data();
+    }
+    return text;
+}
+
+// The SQLite type import-jet declares for a Jet type as mdb-schema names it.
+std::string expectedDeclaredType(const std::string& jetType) {
+    static const std::map<std::string, std::string> kTypes{
+        {"Boolean", "BOOLEAN"},  {"Byte", "TINYINT"},
+        {"Integer", "SMALLINT"}, {"Long Integer", "INTEGER"},
+        {"Currency", ""},        {"Single", "FLOAT"},
+        {"Double", "DOUBLE"},    {"DateTime", "DATETIME"},
+        {"OLE (255)", "BLOB"},   {"Memo/Hyperlink (255)", "TEXT"},
+    };
+    if (const auto found = kTypes.find(jetType); found != kTypes.end()) {
+        return found->second;
+    }
+    if (jetType.starts_with("Text (")) {
+        return "VARCHAR(" + jetType.substr(6, jetType.size() - 7) + ")";
+    }
+    return "(no rule for Jet type " + jetType + ")";
+}
+
+constexpr const char* kExportCannotPrintDate = "1900-01-00 00:00:00";
+
+// Why an imported value differs from what mdb-export printed for it, or nullopt when it
+// does not. Where the two differ in representation only, the rule says so.
+std::optional<std::string> mismatch(const std::string& jetType, const ExportField& exported,
+                                    const Cell& cell) {
+    const auto expect = [&](bool same) {
+        return same ? std::nullopt
+                    : std::optional<std::string>("imported " + hex(cell.bytes) + " (type " +
+                                                 std::to_string(cell.type) + ") for exported '" +
+                                                 exported.text + "'");
+    };
+    if (exported.isNull()) {
+        return expect(cell.type == SQLITE_NULL);
+    }
+    if (jetType.starts_with("Text (") || jetType.starts_with("Memo")) {
+        return expect(cell.type == SQLITE_TEXT && cell.bytes == exported.text);
+    }
+    if (jetType.starts_with("OLE")) {
+        return expect(cell.type == SQLITE_BLOB && hex(cell.bytes) == exported.text);
+    }
+    if (jetType == "Long Integer" || jetType == "Integer" || jetType == "Byte" ||
+        jetType == "Boolean") {
+        return expect(cell.type == SQLITE_INTEGER && std::to_string(cell.integer) == exported.text);
+    }
+    if (jetType == "Currency") {
+        // mdb-export prints four decimals; a REAL is compared at those four.
+        std::array<char, 64> fourDecimals{};
+        std::snprintf(fourDecimals.data(), fourDecimals.size(), "%.4f", cell.real);
+        return expect((cell.type == SQLITE_FLOAT && fourDecimals.data() == exported.text) ||
+                      (cell.type == SQLITE_TEXT && cell.bytes == exported.text));
+    }
+    if (jetType == "Single") {
+        // mdb-export prints nine digits (0.15000001), the import the shortest decimal that
+        // is the same Single (0.15): compared as Singles.
+        return expect(cell.type == SQLITE_FLOAT &&
+                      static_cast<float>(cell.real) == std::strtof(exported.text.c_str(), nullptr));
+    }
+    if (jetType == "DateTime") {
+        if (exported.text == kExportCannotPrintDate) {
+            // mdb-export prints day 0 of 1900 for a date before 1900 or in 9999; such a date
+            // must be one of those (the exact values are checked on their own below).
+            const int year = std::atoi(cell.bytes.c_str());
+            return expect(cell.type == SQLITE_TEXT && (year < 1900 || year == 9999));
+        }
+        return expect(cell.type == SQLITE_TEXT && cell.bytes == exported.text);
+    }
+    return "no comparison rule for Jet type " + jetType;
+}
+
+struct TableCase {
+    const char* testName;
+    const char* file;
+    const char* table;
+};
+
+// Categories: Memo and OLE; Customers: non-ASCII text, NULLs, "05021"; DateTest: Jet 4
+// text and dates beyond 1900-9998; Products: Currency, Integer, Yes/No; Order Details:
+// Single; Employees: OLE over many pages and long memos; Umsätze: a non-ASCII table name.
+const TableCase kTables[] = {
+    {"Jet3Categories", kJet3, "Categories"},      {"Jet3Customers", kJet3, "Customers"},
+    {"Jet4DateTest", kJet4, "DateTest"},          {"Jet3Products", kJet3, "Products"},
+    {"Jet3OrderDetails", kJet3, "Order Details"}, {"Jet3Employees", kJet3, "Employees"},
+    {"Jet3Umsaetze", kJet3, "Umsätze"},
+};
+
+void PrintTo(const TableCase& table, std::ostream* out) {
+    *out << table.file << " " << table.table;
+}
+
+class ImportedTableTest : public testing::TestWithParam<TableCase> {
+protected:
+    void SetUp() override {
+        source_ = jetFixture(GetParam().file);
+        const RunResult result = importJet({source_, target_, "--table", GetParam().table});
+        ASSERT_TRUE(result.exitedWith(0)) << result.describe();
+        printed_ = result.out;
+        exported_ = importjettest::exportTable(source_, GetParam().table);
+        schema_ = importjettest::schemaOf(source_, GetParam().table);
+    }
+
+    testsupport::TempDir dir_;
+    const std::string target_ = dir_.file("c.mdb");
+    std::string source_;
+    std::string printed_;
+    importjettest::ExportedTable exported_;
+    std::vector<importjettest::SchemaField> schema_;
+};
+
+TEST_P(ImportedTableTest, HoldsEveryFieldOfEveryRecordAsMdbExportPrintsIt) {
+    const ImportedTable imported = readImported(target_);
+    EXPECT_THAT(printed_, StartsWith(std::to_string(exported_.records.size()) + " records copied"));
+
+    std::vector<std::string> schemaNames;
+    for (const auto& field : schema_) {
+        schemaNames.push_back(field.name);
+    }
+    ASSERT_EQ(exported_.header, schemaNames);
+    ASSERT_EQ(imported.names, schemaNames);
+    for (std::size_t i = 0; i < schema_.size(); ++i) {
+        EXPECT_EQ(imported.declaredTypes[i], expectedDeclaredType(schema_[i].type))
+            << schema_[i].name << " is " << schema_[i].type;
+    }
+
+    ASSERT_EQ(imported.records.size(), exported_.records.size());
+    int failures = 0;
+    for (std::size_t r = 0; r < exported_.records.size() && failures < 20; ++r) {
+        ASSERT_EQ(exported_.records[r].size(), schema_.size()) << "export record " << r + 1;
+        for (std::size_t f = 0; f < schema_.size(); ++f) {
+            if (const auto problem =
+                    mismatch(schema_[f].type, exported_.records[r][f], imported.records[r][f])) {
+                ADD_FAILURE() << "record " << r + 1 << ", field " << schema_[f].name << ": "
+                              << *problem;
+                ++failures;
+            }
+        }
+    }
+}
+
+TEST_P(ImportedTableTest, OpensInTheStoreWithItsFirstAndLastRecords) {
+    store::Database ado;
+    store::NoteTable table1(ado);
+    ado.open(target_);
+    table1.open();
+    ASSERT_EQ(table1.count(), static_cast<int>(exported_.records.size()));
+    ASSERT_EQ(table1.fields().size(), schema_.size());
+
+    for (std::size_t f = 0; f < schema_.size(); ++f) {
+        const std::string& type = schema_[f].type;
+        const store::Field& field = table1.fields()[f];
+        EXPECT_EQ(field.name, schema_[f].name);
+        if (type.starts_with("Text (")) {
+            EXPECT_EQ(field.kind, store::FieldKind::FixedText) << field.name;
+            EXPECT_EQ(field.size, std::stoi(type.substr(6))) << field.name;
+        } else if (type.starts_with("Memo")) {
+            EXPECT_EQ(field.kind, store::FieldKind::LongText) << field.name;
+        } else {
+            EXPECT_EQ(field.kind, store::FieldKind::Other) << field.name;
+        }
+    }
+
+    // Fields whose text in the store is what mdb-export prints: texts, integers and dates.
+    const auto expectRecord = [&](const importjettest::ExportRecord& record, const char* which) {
+        for (std::size_t f = 0; f < schema_.size(); ++f) {
+            const std::string& type = schema_[f].type;
+            const bool comparable =
+                type.starts_with("Text") || type.starts_with("Memo") || type.ends_with("Integer") ||
+                type == "Boolean" ||
+                (type == "DateTime" && record[f].text != kExportCannotPrintDate);
+            if (comparable) {
+                EXPECT_EQ(table1.fieldText(static_cast<int>(f)), record[f].text)
+                    << which << " record, field " << schema_[f].name;
+            }
+        }
+    };
+    table1.first();
+    expectRecord(exported_.records.front(), "first");
+    table1.last();
+    expectRecord(exported_.records.back(), "last");
+}
+
+INSTANTIATE_TEST_SUITE_P(JetSamples, ImportedTableTest, testing::ValuesIn(kTables),
+                         [](const auto& named) { return std::string(named.param.testName); });
+
+TEST(ImportJetDates, KeepsTheDatesBefore1900AndIn9999ThatMdbExportCannotPrint) {
+    testsupport::TempDir dir;
+    const std::string target = dir.file("c.mdb");
+    const RunResult result = importJet({jetFixture(kJet4), target, "--table", "DateTest"});
+    ASSERT_TRUE(result.exitedWith(0)) << result.describe();
+
+    // The records say which dates they hold ("Year 9999", "Pre-1900 years", "Pre-1000
+    // years"); Jet stores them as days since 1899-12-30: 2958101; -728, -363, 2; -463126,
+    // -462760, -462395.
+    using Row = std::vector<std::optional<std::string>>;
+    testsupport::SqliteFile file(target);
+    EXPECT_EQ(file.query("SELECT DateTimeCol, DateCol, TimeCol FROM c WHERE IDCol BETWEEN 2 AND 4 "
+                         "ORDER BY IDCol"),
+              (std::vector<Row>{
+                  {"9999-01-01 00:00:00", "9999-01-01 00:00:00", "9999-01-01 00:00:00"},
+                  {"1898-01-01 00:00:00", "1899-01-01 00:00:00", "1900-01-01 00:00:00"},
+                  {"0632-01-01 00:00:00", "0633-01-01 00:00:00", "0634-01-01 00:00:00"},
+              }));
+}
+
+TEST(ImportJetTables, CopiesAnEmptyTable) {
+    testsupport::TempDir dir;
+    const std::string target = dir.file("c.mdb");
+    const RunResult result = importJet({jetFixture(kJet3), target, "--table", "MSysIMEXColumns"});
+    ASSERT_TRUE(result.exitedWith(0)) << result.describe();
+    EXPECT_THAT(result.out, StartsWith("0 records copied"));
+
+    store::Database ado;
+    store::NoteTable table1(ado);
+    ado.open(target);
+    table1.open();
+    EXPECT_EQ(table1.count(), 0);
+    EXPECT_EQ(table1.fields().size(), 8u);
+}
+
+TEST(ImportJetTables, FindsTheTableWhateverItsLetterCase) {
+    testsupport::TempDir dir;
+    const RunResult result =
+        importJet({jetFixture(kJet3), dir.file("c.mdb"), "--table", "customers"});
+    ASSERT_TRUE(result.exitedWith(0)) << result.describe();
+    EXPECT_THAT(result.out, HasSubstr("91 records copied from table Customers "));
+}
+
+// The city of customer FOLKO, "Bräcke" in the Jet 3 file's code page.
+std::string folkoCity(const std::string& target) {
+    testsupport::SqliteFile file(target);
+    const auto rows = file.query("SELECT City FROM c WHERE CustomerID = 'FOLKO'");
+    return rows.size() == 1 ? rows[0].at(0).value_or("(NULL)") : "(no such record)";
+}
+
+TEST(ImportJetCharset, Jet3TextArrivesAsUtf8WhateverTheEnvironmentSays) {
+    testsupport::TempDir dir;
+    const std::string target = dir.file("c.mdb");
+    // libmdb reads these two to choose its converters; import-jet must not follow them.
+    const Environment misleading{{{"MDBICONV", "ISO-8859-1"}, {"MDB_JET3_CHARSET", "CP437"}}, {}};
+    const RunResult result =
+        importJet({jetFixture(kJet3), target, "--table", "Customers"}, misleading);
+    ASSERT_TRUE(result.exitedWith(0)) << result.describe();
+    EXPECT_EQ(folkoCity(target),
+              "Br\xC3\xA4"
+              "cke");
+
+    const RunResult named =
+        importJet({jetFixture(kJet3), dir.file("u.mdb"), "--table", "Ums\xC3\xA4tze"}, misleading);
+    EXPECT_TRUE(named.exitedWith(0)) << named.describe();
+}
+
+TEST(ImportJetCharset, CharsetOptionReplacesTheCodePageTheHeaderNames) {
+    testsupport::TempDir dir;
+    const std::string target = dir.file("c.mdb");
+    const RunResult result =
+        importJet({jetFixture(kJet3), target, "--table", "Customers", "--charset", "CP437"});
+    ASSERT_TRUE(result.exitedWith(0)) << result.describe();
+    // Byte E4 is "ä" in CP1252 and "Σ" in CP437.
+    EXPECT_EQ(folkoCity(target),
+              "Br\xCE\xA3"
+              "cke");
+}
+
+// Errors: each names the problem, exits non-zero and leaves the folder as it was.
+struct ErrorCase {
+    const char* testName;
+    // Prepares the folder and returns the arguments.
+    std::function<std::vector<std::string>(const testsupport::TempDir&)> arguments;
+    int exitCode;
+    std::vector<std::string> messageParts;
+    std::string absentFromMessage;
+};
+
+std::map<std::string, std::string> folderContents(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : importjettest::folderEntries(folder)) {
+        const std::filesystem::path path = std::filesystem::path(folder) / name;
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        contents[name] = std::filesystem::is_symlink(path)
+                             ? "link to " + std::filesystem::read_symlink(path).string()
+                             : bytes.str();
+    }
+    return contents;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+const ErrorCase kErrors[] = {
+    {"SourceMissing",
+     [](const auto& dir) {
+         return std::vector<std::string>{dir.file("old.mdb"), dir.file("c.mdb")};
+     },
+     1,
+     {"old.mdb does not exist"},
+     ""},
+    {"SourceIsAFolder",
+     [](const auto& dir) {
+         return std::vector<std::string>{dir.path().string(), dir.file("c.mdb")};
+     },
+     1,
+     {"is a folder, not a database file"},
+     ""},
+    {"SourceIsNotAJetFile",
+     [](const auto& dir) {
+         writeFile(dir.file("old.mdb"), "Standard notes, but not a database\n");
+         return std::vector<std::string>{dir.file("old.mdb"), dir.file("c.mdb")};
+     },
+     1,
+     {"old.mdb is not an Access/Jet database"},
+     ""},
+    {"SourceIsSqliteAlready",
+     [](const auto& dir) {
+         testsupport::makeNotesFile(dir.file("old.mdb"), {{"0123", "text"}});
+         return std::vector<std::string>{dir.file("old.mdb"), dir.file("c.mdb")};
+     },
+     1,
+     {"old.mdb is not an Access/Jet database but an SQLite one already"},
+     ""},
+    {"NoTableC",
+     [](const auto& dir) {
+         return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb")};
+     },
+     1,
+     {"has no table c;", "Customers", "Order Details", "Ums\xC3\xA4tze", "--table NAME"},
+     "MSysObjects"},
+    {"NoSuchTableNamed",
+     [](const auto& dir) {
+         return std::vector<std::string>{jetFixture(kJet4), dir.file("c.mdb"), "--table", "Notes"};
+     },
+     1,
+     {"has no table Notes; its tables are: DateTest "},
+     ""},
+    {"TableOfOneField",
+     [](const auto& dir) {
+         return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb"), "--table",
+                                         "MSysModules"};
+     },
+     1,
+     {"table MSysModules", "has 1 field;", "at least two"},
+     ""},
+    {"TargetExists",
+     [](const auto& dir) {
+         writeFile(dir.file("c.mdb"), "precious");
+         return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb"), "--table",
+                                         "Customers"};
+     },
+     1,
+     {"c.mdb already exists; it is left as it is"},
+     ""},
+    {"TargetIsADanglingLink",
+     [](const auto& dir) {
+         std::filesystem::create_symlink(dir.file("elsewhere.mdb"), dir.file("c.mdb"));
+         return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb"), "--table",
+                                         "Customers"};
+     },
+     1,
+     {"c.mdb already exists"},
+     ""},
+    {"TargetFolderMissing",
+     [](const auto& dir) {
+         return std::vector<std::string>{jetFixture(kJet3), dir.file("none/c.mdb"), "--table",
+                                         "Customers"};
+     },
+     1,
+     {"cannot create a file in", "none"},
+     ""},
+    {"UnknownCharset",
+     [](const auto& dir) {
+         return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb"), "--table",
+                                         "Customers",       "--charset",       "NO-SUCH-SET"};
+     },
+     1,
+     {"unknown character set NO-SUCH-SET"},
+     ""},
+    {"CharsetForJet4",
+     [](const auto& dir) {
+         return std::vector<std::string>{jetFixture(kJet4), dir.file("c.mdb"), "--table",
+                                         "DateTest",        "--charset",       "CP1252"};
+     },
+     1,
+     {"--charset applies to Jet 3 files only"},
+     ""},
+    {"UsageWithoutArguments",
+     [](const auto&) { return std::vector<std::string>{}; },
+     2,
+     {"SOURCE and TARGET are both needed", "usage: import-jet SOURCE.mdb TARGET.mdb"},
+     ""},
+    {"UsageWithOneFile",
+     [](const auto&) { return std::vector<std::string>{jetFixture(kJet3)}; },
+     2,
+     {"SOURCE and TARGET are both needed", "usage:"},
+     ""},
+    {"UsageWithThreeFiles",
+     [](const auto& dir) {
+         return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb"), dir.file("d.mdb")};
+     },
+     2,
+     {"too many files", "d.mdb", "usage:"},
+     ""},
+    {"UsageWithUnknownOption",
+     [](const auto& dir) {
+         return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb"), "--force"};
+     },
+     2,
+     {"unknown option --force", "usage:"},
+     ""},
+    {"UsageWithTableWithoutName",
+     [](const auto& dir) {
+         return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb"), "--table"};
+     },
+     2,
+     {"--table needs a value", "usage:"},
+     ""},
+};
+
+void PrintTo(const ErrorCase& error, std::ostream* out) {
+    *out << error.testName;
+}
+
+class ImportJetErrorTest : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ImportJetErrorTest, NamesTheProblemAndLeavesTheFolderAsItWas) {
+    const ErrorCase& error = GetParam();
+    testsupport::TempDir dir;
+    const std::vector<std::string> arguments = error.arguments(dir);
+    const auto before = folderContents(dir.path().string());
+
+    const RunResult result = importJet(arguments);
+
+    EXPECT_TRUE(result.exitedWith(error.exitCode)) << result.describe();
+    EXPECT_THAT(result.err, StartsWith("import-jet: "));
+    for (const std::string& part : error.messageParts) {
+        EXPECT_THAT(result.err, HasSubstr(part));
+    }
+    if (!error.absentFromMessage.empty()) {
+        EXPECT_THAT(result.err, testing::Not(HasSubstr(error.absentFromMessage)));
+    }
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(folderContents(dir.path().string()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ImportJetErrorTest, testing::ValuesIn(kErrors),
+                         [](const auto& named) { return std::string(named.param.testName); });
+
+}  // namespace

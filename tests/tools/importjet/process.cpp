@@ -1,0 +1,125 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "tempdir.h"
+
+extern char** environ;
+
+namespace importjettest {
+
+namespace {
+
+std::string contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> environmentWith(const Environment& changes) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable(*entry);
+        const std::string name = variable.substr(0, variable.find('='));
+        const auto changed = [&](const std::string& other) { return other == name; };
+        const bool isSet = std::any_of(changes.set.begin(), changes.set.end(),
+                                       [&](const auto& pair) { return changed(pair.first); });
+        if (!isSet && std::none_of(changes.unset.begin(), changes.unset.end(), changed)) {
+            result.push_back(variable);
+        }
+    }
+    for (const auto& [name, value] : changes.set) {
+        result.push_back(name + "=" + value);
+    }
+    return result;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (std::string& text : strings) {
+        result.push_back(text.data());
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+}  // namespace
+
+bool RunResult::exitedWith(int code) const {
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+std::string RunResult::describe() const {
+    std::string how = WIFEXITED(status)     ? "exit " + std::to_string(WEXITSTATUS(status))
+                      : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                            : "status " + std::to_string(status);
+    return how + "; stdout: " + out + "; stderr: " + err;
+}
+
+RunResult run(const std::string& program, const std::vector<std::string>& arguments,
+              const Environment& environment) {
+    const testsupport::TempDir outputs;
+    const std::string outPath = outputs.file("out");
+    const std::string errPath = outputs.file("err");
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+
+    std::vector<std::string> argumentStrings{program};
+    argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environmentStrings = environmentWith(environment);
+    const std::vector<char*> argv = pointers(argumentStrings);
+    const std::vector<char*> envp = pointers(environmentStrings);
+
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        throw std::runtime_error("cannot run " + program + ": " + std::strerror(spawned));
+    }
+    RunResult result;
+    if (waitpid(pid, &result.status, 0) != pid) {
+        throw std::runtime_error("cannot wait for " + program + ": " + std::strerror(errno));
+    }
+    // posix_spawnp reports a failed exec as exit status 127.
+    if (result.exitedWith(127)) {
+        throw std::runtime_error("cannot run " + program);
+    }
+    result.out = contents(outPath);
+    result.err = contents(errPath);
+    return result;
+}
+
+std::string jetFixture(const std::string& name) {
+    const std::string path = std::string(JET_FIXTURES) + "/" + name;
+    if (!std::filesystem::is_regular_file(path)) {
+        throw std::runtime_error("the Jet sample " + path +
+                                 " is missing: shared/fixtures/jet must lie beside the repository");
+    }
+    return path;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace importjettest
