@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -49,8 +50,7 @@ void Database::Close::operator()(sqlite3* db) const {
 Database::Database() = default;
 Database::~Database() = default;
 
-void Database::open(const std::string& path) {
-    close();
+std::unique_ptr<sqlite3, Database::Close> Database::openHandle(const std::string& path) {
     checkFileBeforeOpening(path);
 
     sqlite3* opened = nullptr;
@@ -63,18 +63,33 @@ void Database::open(const std::string& path) {
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
 
     // SQLite reads the header lazily; this makes a file that is not a database fail here.
-    const int check =
-        sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-    if (check != SQLITE_OK) {
-        throwSqliteError(db.get(), check, "无法读取数据库文件 " + path);
-    }
     // A posted note must survive a crash or power loss: full sync of the rollback journal.
-    const int sync = sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-    if (sync != SQLITE_OK) {
-        throwSqliteError(db.get(), sync, "无法读取数据库文件 " + path);
+    for (const char* sql : {"SELECT count(*) FROM sqlite_schema", "PRAGMA synchronous = FULL"}) {
+        const int check = sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr);
+        if (check != SQLITE_OK) {
+            throwSqliteError(db.get(), check, "无法读取数据库文件 " + path);
+        }
     }
-    db_ = std::move(db);
+    return db;
+}
+
+void Database::open(const std::string& path) {
+    close();
+    db_ = openHandle(path);
     path_ = path;
+}
+
+bool Database::isReadOnly() const {
+    return sqlite3_db_readonly(handle(), "main") == 1;
+}
+
+bool Database::reopenIfNowWritable() {
+    if (!isReadOnly() || ::access(path_.c_str(), W_OK) != 0) {
+        return false;
+    }
+    // The old handle closes once the statements prepared on it are finalised.
+    db_ = openHandle(path_);
+    return true;
 }
 
 void Database::close() noexcept {

@@ -28,6 +28,13 @@ public:
     bool isOpen() const noexcept { return db_ != nullptr; }
     const std::string& path() const noexcept { return path_; }
 
+    // True when SQLite opened the file read-only because it was write-protected.
+    bool isReadOnly() const;
+    // Opens the file again for writing when it was write-protected at opening and no longer
+    // is, so that a user who makes the file writable need not restart the program. Returns
+    // true when the handle changed: statements prepared on the old one must be prepared again.
+    bool reopenIfNowWritable();
+
     // The raw handle for the store's statements; throws while the connection is closed.
     sqlite3* handle() const;
     void exec(const char* sql);
@@ -39,6 +46,8 @@ private:
     struct Close {
         void operator()(sqlite3* db) const;
     };
+    static std::unique_ptr<sqlite3, Close> openHandle(const std::string& path);
+
     std::unique_ptr<sqlite3, Close> db_;
     std::string path_;
 };

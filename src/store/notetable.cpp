@@ -141,6 +141,8 @@ void NoteTable::loadSchema() {
 }
 
 void NoteTable::prepareStatements() {
+    scanField_.clear();
+    writes_.clear();
     sqlite3* db = connection_.handle();
     const std::string table = quoted(kName);
     std::string all;
@@ -433,12 +435,20 @@ void NoteTable::failWrite(const std::exception& cause) const {
                      storeError != nullptr ? storeError->resultCode() : 0);
 }
 
+// A file that was write-protected when it was opened may have been made writable since.
+void NoteTable::reconnectForWriting() {
+    if (connection_.reopenIfNowWritable()) {
+        prepareStatements();
+    }
+}
+
 void NoteTable::post() {
     requireOpen();
     if (!pending_) {
         return;
     }
     try {
+        reconnectForWriting();
         if (pending_->isNew) {
             postNew();
         } else {
@@ -535,6 +545,7 @@ void NoteTable::remove() {
         throw StoreError("表 c 中没有记录可以删除");
     }
     try {
+        reconnectForWriting();
         ResetGuard reset(*deleteRow_);
         deleteRow_->bind(1, rowids_[current_]);
         deleteRow_->run();
@@ -554,6 +565,7 @@ void NoteTable::removeAll() {
     requireOpen();
     settle();
     try {
+        reconnectForWriting();
         deleteAll_->run();
     } catch (const StoreError& error) {
         failWrite(error);

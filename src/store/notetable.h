@@ -117,6 +117,7 @@ private:
     void loadSchema();
     void loadRowids();
     void prepareStatements();
+    void reconnectForWriting();
     void settle();
     void setCurrent(int row);
     const Values& currentValues() const;

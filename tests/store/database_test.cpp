@@ -175,6 +175,13 @@ TEST(DatabaseTest, ReadOnlyFileOpensAndReadsButRefusesWritesKeepingThemPending) 
     EXPECT_EQ(table1.fieldText(0), "new");
     EXPECT_THROW(table1.first(), store::StoreError);  // settling retries the write
     EXPECT_EQ(table1.count(), 1);
+
+    // Made writable again while the program runs: the next settling writes the note.
+    readOnly.release();
+    table1.first();
+    EXPECT_FALSE(table1.hasPending());
+    EXPECT_EQ(table1.count(), 2);
+    EXPECT_EQ(SqliteFile(path).notes().size(), 2u);
 }
 
 }  // namespace

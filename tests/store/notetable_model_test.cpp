@@ -153,6 +153,11 @@ public:
     const std::vector<Record>& rows() const { return rows_; }
     const std::optional<Pending>& pending() const { return pending_; }
     void setWritesFail(bool fail) { writesFail_ = fail; }
+    // The store was opened anew: the cursor on the first record, nothing pending.
+    void reopened() {
+        pending_.reset();
+        current_ = rows_.empty() ? -1 : 0;
+    }
 
     // A pending change whose assigned values are those already stored: posting it has nothing
     // to write.
@@ -760,11 +765,21 @@ protected:
             notes.emplace_back(*record.title, *record.content);
         }
         testsupport::makeNotesFile(path(), notes);
+        openStore();
+    }
+
+    void openStore() {
         ado.open(path());
         // Syncing every write to the disk would take most of the run on a busy machine; these
         // runs check the cursor, and a refused write fails before any sync.
         ado.exec("PRAGMA synchronous = OFF");
         table1.open();
+    }
+
+    void reopenStore(const char* why) {
+        openStore();
+        model.reopened();
+        note(std::string("-- the store opened anew: ") + why);
     }
 
     std::string path() const { return dir.file("c.mdb"); }
@@ -868,9 +883,9 @@ protected:
             if (!readOnlyFile.effective()) {
                 GTEST_SKIP() << "this file system cannot make the file read-only for this user";
             }
-            if (model.pendingChangesNothing()) {
-                step(maker.make(OpKind::Cancel, model));
-            }
+            // A file is read-only for the program when it is so at opening: SQLite then opens
+            // it read-only and refuses every write, while reads go on as before.
+            reopenStore("on the read-only file");
             model.setWritesFail(true);
             firstRefusal.reset();
             note("-- the file refuses writes from here");
@@ -903,6 +918,9 @@ protected:
                                               OpKind::Last, OpKind::FindTitle, OpKind::Append};
         step(maker.make(settling[maker.below(static_cast<int>(settling.size()))], model));
         expectFileMatchesModel();
+        if (!HasFailure()) {
+            reopenStore("without full sync again");
+        }
     }
 
     testsupport::TempDir dir;
