@@ -68,12 +68,6 @@ QToolButton* createSpeedButton(QWidget* parent, const QString& name, const QStri
     return button;
 }
 
-// The store settles a pending record at the start of every scan, and an empty keyword
-// scans nothing: this settles without moving the cursor or reading a row.
-void settlePending(store::NoteTable& table, int field) {
-    static_cast<void>(table.findContaining(field, {}, 0));
-}
-
 }  // namespace
 
 Tfin::Tfin(platform::Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
@@ -218,7 +212,7 @@ void Tfin::SpeedButton2Click() {
     try {
         store::NoteTable& table = notes();
         const int field = scopeField();
-        settlePending(table, field);
+        table.settle();
         const int fromRow = table.currentRow() + 1;
         if (const std::optional<int> found = table.findContaining(field, keyword(), fromRow)) {
             table.moveTo(*found);

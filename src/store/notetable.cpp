@@ -234,6 +234,7 @@ void NoteTable::setCurrent(int row) {
 }
 
 void NoteTable::settle() {
+    requireOpen();
     if (!pending_) {
         return;
     }

@@ -89,6 +89,9 @@ public:
     // matches nothing.
     std::optional<int> findContaining(int field, std::string_view keyword, int fromRow);
 
+    // Posts a pending record when a field was assigned, drops it otherwise; a failed post
+    // keeps it pending and raises.
+    void settle();
     void beginEdit();
     void append();
     void setField(std::string_view name, std::string_view text);
@@ -118,7 +121,6 @@ private:
     void loadRowids();
     void prepareStatements();
     void reconnectForWriting();
-    void settle();
     void setCurrent(int row);
     const Values& currentValues() const;
     void postNew();

@@ -215,7 +215,7 @@ TEST_P(LetterKeyTest, PressesTheButtonWhileTheGridHasTheFocus) {
     program.grid().setFocus();
     QTest::keyClick(&program.grid(), GetParam().key, GetParam().modifiers);
     // A shortcut presses its button with a short animation: wait for the command to run.
-    QTest::qWaitFor([&] { return commandRun(program) != "nothing"; }, 500);
+    static_cast<void>(QTest::qWaitFor([&] { return commandRun(program) != "nothing"; }, 500));
     const std::string name = GetParam().name;
     const std::string expected = name.substr(0, name.find('_'));
     EXPECT_EQ(commandRun(program),
