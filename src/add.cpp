@@ -136,6 +136,12 @@ void Tad::BitBtn1Click() {
         }
         const bool addMode = BitBtn1->text() == QStringView(kAddCaption);
         store::NoteTable& table = form1->table1;
+        if (addMode && table.hasPending()) {
+            // A note left pending by an add the file refused: this confirm is that add again,
+            // with the boxes' text. Settling the old one would write it twice, or report it as
+            // a duplicate of itself.
+            table.cancel();
+        }
         const std::string titleText = title.toStdString();
         if (addMode && table.count() != 0 && table.findTitle(titleText)) {
             dialogs_.message(kDuplicateMessage.toString());

@@ -406,6 +406,12 @@ INSTANTIATE_TEST_SUITE_P(
                                      cancelAndMoveInTheGrid,
                                      {},
                                      plus(kFour, {"新题目", "新内容\r\n第二行"})},
+                    // Confirming again adds the note once, not a second copy beside the first.
+                    RefusedWriteCase{"AddRetriedByConfirmingAgain",
+                                     Mode::Add,
+                                     confirmAgain,
+                                     {message(kAdded)},
+                                     plus(kFour, {"新题目", "新内容\r\n第二行"})},
                     RefusedWriteCase{"ModifySettledByConfirmingAgain",
                                      Mode::Modify,
                                      confirmAgain,
