@@ -18,6 +18,7 @@
 #include "dbpath.h"
 #include "find.h"
 #include "fonts.h"
+#include "speedbutton.h"
 
 Tform1* form1 = nullptr;
 
@@ -161,14 +162,11 @@ void Tform1::createToolbar() {
         {&Tform1::btndelall, u"btndelall", u"全部删除", u":/pictures/deleteall.png", 217, 56},
     };
     for (const ButtonPlace& place : kButtons) {
-        auto* button = new QToolButton(CoolBar1);
+        auto* button = new platform::SpeedButton(CoolBar1);
         button->setObjectName(QString::fromUtf16(place.name));
         button->setText(QString::fromUtf16(place.caption));
         button->setIcon(QIcon(QString::fromUtf16(place.picture)));
         button->setIconSize(QSize(32, 32));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
         button->setGeometry(place.left, 0, place.width, 57);
         this->*place.button = button;
     }
