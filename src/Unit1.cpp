@@ -3,12 +3,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -193,6 +195,13 @@ void Tform1::connectSignals() {
     connect(grid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { gridRowChanged(current.row()); });
     connect(&DataSource1, &NoteModel::currentRowChanged, this, &Tform1::cursorMoved);
+    // Logging off or shutting down asks too; No keeps the program, and with it the session.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (manager.allowsInteraction() && !FormCloseQuery()) {
+            manager.cancel();
+        }
+        manager.release();
+    });
 }
 
 void Tform1::FormCreate(const QString& executablePath) {
