@@ -176,6 +176,19 @@ void Tfin::enableKeywordBox() {
     }
 }
 
+// The first note from fromRow on whose scope field holds the keyword becomes current;
+// without one the last note does, where stepping through to the end leaves the cursor.
+bool Tfin::moveToMatchOrLast(store::NoteTable& table, int fromRow) const {
+    if (const std::optional<int> found = table.findContaining(scopeField(), keyword(), fromRow)) {
+        table.moveTo(*found);
+        return true;
+    }
+    if (table.count() > 0) {
+        table.moveTo(table.count() - 1);
+    }
+    return false;
+}
+
 // Scans every note for the keyword. What ends current is what stepping through the notes
 // one by one from the first would leave: the first match, or else the last note. The scan
 // settles a pending record first, as moving to the first note does, so a new note that
@@ -183,14 +196,9 @@ void Tfin::enableKeywordBox() {
 void Tfin::SpeedButton1Click() {
     disableKeywordBox();
     try {
-        store::NoteTable& table = notes();
-        if (const std::optional<int> found = table.findContaining(scopeField(), keyword(), 0)) {
-            table.moveTo(*found);
+        if (moveToMatchOrLast(notes(), 0)) {
             enableKeywordBox();
             return;
-        }
-        if (table.count() > 0) {
-            table.moveTo(table.count() - 1);
         }
     } catch (...) {
         // A failure leaves the cursor wherever it stood when the failure came.
@@ -211,16 +219,10 @@ void Tfin::SpeedButton2Click() {
     disableKeywordBox();
     try {
         store::NoteTable& table = notes();
-        const int field = scopeField();
         table.settle();
-        const int fromRow = table.currentRow() + 1;
-        if (const std::optional<int> found = table.findContaining(field, keyword(), fromRow)) {
-            table.moveTo(*found);
+        if (moveToMatchOrLast(table, table.currentRow() + 1)) {
             enableKeywordBox();
             return;
-        }
-        if (table.count() > 0) {
-            table.moveTo(table.count() - 1);
         }
     } catch (...) {
         enableKeywordBox();

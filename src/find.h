@@ -12,6 +12,10 @@
 
 #include "dialogs.h"
 
+namespace store {
+class NoteTable;
+}
+
 class QLineEdit;
 class QRadioButton;
 class QToolButton;
@@ -31,6 +35,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     int scopeField() const;
+    bool moveToMatchOrLast(store::NoteTable& table, int fromRow) const;
     std::string keyword() const;
     void disableKeywordBox();
     void enableKeywordBox();
