@@ -21,6 +21,7 @@
 #include "find.h"
 #include "fonts.h"
 #include "speedbutton.h"
+#include "windowlook.h"
 
 Tform1* form1 = nullptr;
 
@@ -42,13 +43,6 @@ const QColor kFixedAreaColour(177, 202, 147);
 const QColor kContentTextColour(48, 144, 207);
 
 constexpr auto kContentField = u"内容";
-
-void paintBackground(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
 
 QString storeText(const std::string& text) {
     return QString::fromStdString(text);
@@ -83,7 +77,7 @@ void Tform1::createLayout() {
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setFixedSize(kClientSize);
     setFont(platform::songFont());
-    paintBackground(this, kWindowColour);
+    platform::paintBackground(*this, kWindowColour);
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -91,7 +85,7 @@ void Tform1::createLayout() {
     CoolBar1 = new QFrame(client);
     CoolBar1->setObjectName(u"CoolBar1"_s);
     CoolBar1->setGeometry(0, 0, kClientSize.width(), kCoolBarHeight);
-    paintBackground(CoolBar1, kCoolBarColour);
+    platform::paintBackground(*CoolBar1, kCoolBarColour);
     createToolbar();
 
     Splitter2 = new QSplitter(Qt::Horizontal, client);
@@ -145,6 +139,7 @@ void Tform1::createLayout() {
     setStatusBar(bar);
 
     grid1->setFocus();
+    platform::centreOnScreen(*this);
 }
 
 void Tform1::createToolbar() {

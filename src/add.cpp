@@ -5,8 +5,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include "Unit1.h"
 #include "ansilineedit.h"
 #include "fonts.h"
+#include "windowlook.h"
 
 Tad* ad = nullptr;
 
@@ -66,10 +65,7 @@ void Tad::createLayout() {
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientSize);
     setFont(platform::songFont());
-    QPalette buttonFace = palette();
-    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
-    setPalette(buttonFace);
-    setAutoFillBackground(true);
+    platform::paintBackground(*this, palette().color(QPalette::Button));
 
     Label1 = new QLabel(this);
     Label1->setObjectName(u"Label1"_s);
@@ -111,12 +107,7 @@ void Tad::createLayout() {
     setTabOrder(BitBtn1, BitBtn2);
     edittm->setFocus();
 
-    // Centred on the screen once; later showings leave the window where the user put it.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        setGeometry(
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, kClientSize, screen->geometry()));
-    }
+    platform::centreOnScreen(*this);
 }
 
 void Tad::connectSignals() {

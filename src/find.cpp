@@ -10,6 +10,7 @@
 
 #include "Unit1.h"
 #include "fonts.h"
+#include "windowlook.h"
 
 Tfin* fin = nullptr;
 
@@ -89,10 +90,7 @@ void Tfin::createLayout() {
     setFixedSize(kClientSize);
     move(kScreenPosition);
     setFont(platform::songFont());
-    QPalette background = palette();
-    background.setColor(QPalette::Window, kWindowColour);
-    setPalette(background);
-    setAutoFillBackground(true);
+    platform::paintBackground(*this, kWindowColour);
 
     // The frames come first so that the controls they surround are drawn over them.
     createLabel(this, u"Label1"_s, u"查找范围:"_s, QRect(8, 16, 54, 12));
