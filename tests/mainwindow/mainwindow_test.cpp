@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -244,6 +246,10 @@ TEST(MainWindowTest, LayoutKeepsItsSizesAndPlaces) {
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Ruxel备忘录"));
+    // Centred, give or take the pixel that halving an odd size loses.
+    EXPECT_LE((window.geometry().center() - QGuiApplication::primaryScreen()->geometry().center())
+                  .manhattanLength(),
+              2);
     struct Place {
         const char* name;
         QRect geometry;
