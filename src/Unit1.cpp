@@ -99,7 +99,8 @@ void Tform1::createLayout() {
 
     grid1 = new QTableView(Splitter2);
     grid1->setObjectName(u"grid1"_s);
-    grid1->setMinimumWidth(kMinimumPaneWidth + 1);
+    // Any width down to nothing: the splitter takes away a grid dragged too narrow.
+    grid1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid1->setSelectionMode(QAbstractItemView::SingleSelection);
     grid1->setShowGrid(false);
@@ -190,6 +191,12 @@ void Tform1::connectSignals() {
     connect(grid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { gridRowChanged(current.row()); });
     connect(&DataSource1, &NoteModel::currentRowChanged, this, &Tform1::cursorMoved);
+    connect(Splitter2, &QSplitter::splitterMoved, this, [this](int gridWidth) {
+        // A grid dragged this narrow would show nothing useful: it goes altogether.
+        if (gridWidth > 0 && gridWidth <= kMinimumPaneWidth) {
+            Splitter2->setSizes({0, Splitter2->width()});
+        }
+    });
     // Logging off or shutting down asks too; No keeps the program, and with it the session.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         if (manager.allowsInteraction() && !FormCloseQuery()) {

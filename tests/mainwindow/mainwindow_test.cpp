@@ -239,6 +239,33 @@ INSTANTIATE_TEST_SUITE_P(Letters, LetterKeyTest,
                                                     Qt::ControlModifier}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Dragging the bar between the grid and the content view sets the grid's width on release;
+// the content view keeps 30 pixels, and a grid of 30 pixels or fewer goes altogether.
+TEST(MainWindowTest, SplitterSetsTheGridWidthOnRelease) {
+    ProgramWindows program(numberedNotes(3));
+    auto* splitter = program.main().findChild<QSplitter*>("Splitter2");
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_FALSE(splitter->opaqueResize());
+    struct Drag {
+        int to;
+        int gridWidth;
+    };
+    for (const Drag drag :
+         {Drag{100, 100}, Drag{31, 31}, Drag{30, 0}, Drag{12, 0}, Drag{700, 602}}) {
+        splitter->setSizes({169, 463});
+        QSplitterHandle* handle = splitter->handle(1);
+        // Held at its left edge, the handle's edge follows the mouse to the grid's new width.
+        const QPoint grip(0, handle->height() / 2);
+        const QPoint target(drag.to - handle->x(), grip.y());
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, target);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
+        EXPECT_EQ(splitter->sizes().front(), drag.gridWidth) << "dragged to " << drag.to;
+        EXPECT_EQ(program.grid().isVisible() ? program.grid().width() : 0, drag.gridWidth)
+            << "dragged to " << drag.to;
+    }
+}
+
 TEST(MainWindowTest, LayoutKeepsItsSizesAndPlaces) {
     ProgramWindows program(numberedNotes(1));
     Tform1& window = program.main();
