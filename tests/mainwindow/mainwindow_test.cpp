@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -264,6 +265,30 @@ TEST(MainWindowTest, SplitterSetsTheGridWidthOnRelease) {
         EXPECT_EQ(program.grid().isVisible() ? program.grid().width() : 0, drag.gridWidth)
             << "dragged to " << drag.to;
     }
+}
+
+// A screen reader reads the buttons by their captions and the grid's cells by their text.
+TEST(MainWindowTest, ControlsAndCellsAreReadableByAssistiveTechnology) {
+    ProgramWindows program(std::vector<Note>{{"购物清单", "牛奶"}});
+    for (const char* name : {"btnnew", "btnedit", "btnfind", "btndel", "btndelall"}) {
+        auto* button = program.main().findChild<QToolButton*>(name);
+        QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(readable, nullptr) << name;
+        EXPECT_EQ(readable->role(), QAccessible::Button) << name;
+        EXPECT_EQ(readable->text(QAccessible::Name), QString(button->text()).remove(u'&')) << name;
+    }
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(&program.grid());
+    ASSERT_NE(grid, nullptr);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->columnCount(), 2);
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Name), QString::fromUtf8("购物清单"));
+    QAccessibleInterface* content = QAccessible::queryAccessibleInterface(&program.content());
+    ASSERT_NE(content, nullptr);
+    ASSERT_NE(content->textInterface(), nullptr);
+    EXPECT_EQ(content->textInterface()->text(0, content->textInterface()->characterCount()),
+              QString::fromUtf8("牛奶"));
 }
 
 TEST(MainWindowTest, LayoutKeepsItsSizesAndPlaces) {
