@@ -21,6 +21,7 @@
 #include "find.h"
 #include "fonts.h"
 #include "speedbutton.h"
+#include "splitter.h"
 #include "windowlook.h"
 
 Tform1* form1 = nullptr;
@@ -88,12 +89,11 @@ void Tform1::createLayout() {
     platform::paintBackground(*CoolBar1, kCoolBarColour);
     createToolbar();
 
-    Splitter2 = new QSplitter(Qt::Horizontal, client);
+    Splitter2 = new platform::Splitter(Qt::Horizontal, client);
     Splitter2->setObjectName(u"Splitter2"_s);
     Splitter2->setGeometry(0, kCoolBarHeight, kClientSize.width(),
                            kClientSize.height() - kCoolBarHeight - kStatusBarHeight);
     Splitter2->setHandleWidth(1);
-    Splitter2->setOpaqueResize(false);  // a line follows the mouse; the grid resizes on release
     Splitter2->setStyleSheet(
         u"QSplitter::handle { background-color: %1; }"_s.arg(kFixedAreaColour.name()));
 

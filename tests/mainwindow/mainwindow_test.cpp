@@ -268,6 +268,26 @@ TEST(MainWindowTest, SplitterSetsTheGridWidthOnRelease) {
 }
 
 // A screen reader reads the buttons by their captions and the grid's cells by their text.
+TEST(MainWindowTest, EscDuringASplitterDragLeavesTheGridAsItWas) {
+    ProgramWindows program(numberedNotes(3));
+    auto* splitter = program.main().findChild<QSplitter*>("Splitter2");
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip(0, handle->height() / 2);
+    const QPoint target(100 - handle->x(), grip.y());
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, target);
+    QTest::keyClick(handle, Qt::Key_Escape);
+    QTest::mouseMove(handle, target + QPoint(-20, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
+    EXPECT_EQ(splitter->sizes().front(), 169);
+
+    // The next drag works as usual.
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, target);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
+    EXPECT_EQ(splitter->sizes().front(), 100);
+}
+
 TEST(MainWindowTest, ControlsAndCellsAreReadableByAssistiveTechnology) {
     ProgramWindows program(std::vector<Note>{{"购物清单", "牛奶"}});
     for (const char* name : {"btnnew", "btnedit", "btnfind", "btndel", "btndelall"}) {
