@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -339,6 +340,7 @@ TEST(MainWindowTest, LayoutKeepsItsSizesAndPlaces) {
     EXPECT_EQ(program.grid().mapTo(&window, QPoint(0, 0)), QPoint(0, 61));
     EXPECT_EQ(program.content().mapTo(&window, QPoint(0, 0)), QPoint(170, 61));
     EXPECT_EQ(program.grid().height(), 347);
+    EXPECT_EQ(QApplication::focusWidget(), &program.grid());
 }
 
 }  // namespace
