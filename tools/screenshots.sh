@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # tools/screenshots.sh OUTPUT_FOLDER
 # Starts the built program under a virtual X display on a c.mdb holding a few Chinese notes
-# and saves what a user sees: the main window, the close question and the error box for a
-# missing c.mdb. Build first (scripts/run.sh or scripts/test.sh).
+# and saves what a user sees: the main window, the search window, the editor, the close
+# question and the error box for a missing c.mdb. Build first (scripts/run.sh or scripts/test.sh).
 set -euo pipefail
 
 out="${1:?usage: tools/screenshots.sh OUTPUT_FOLDER}"
@@ -35,7 +35,14 @@ wait_for_window() {  # NAME: waits until a window of that title is mapped
     return 1
 }
 
-shoot() {  # TITLE FILE: the window with that title, frame and all
+press_in() {  # TITLE KEY...: activates the window with that title and types the keys
+    local window
+    window="$(xdotool search --onlyvisible --name "$1" | head -n 1)"
+    shift
+    xdotool windowactivate --sync "$window" key --clearmodifiers "$@"
+}
+
+shoot() {  # TITLE FILE: the window with that title
     sleep 0.5  # let the window finish painting
     import -window "$(xdotool search --onlyvisible --name "$1" | head -n 1)" "$out/$2"
     echo "saved $out/$2"
@@ -55,7 +62,17 @@ SQL
 program=$!
 wait_for_window "Ruxel"
 shoot "Ruxel" main-window.png
-xdotool search --onlyvisible --name "Ruxel" windowactivate --sync key --clearmodifiers alt+F4
+# The letters alone press the toolbar buttons while the grid has the focus.
+press_in "Ruxel" f
+wait_for_window "查找"
+shoot "查找" search-window.png
+press_in "查找" alt+F4
+press_in "Ruxel" e
+wait_for_window "welcome"
+shoot "welcome" editor.png
+press_in "welcome" alt+c
+wait_for_window "Ruxel"
+press_in "Ruxel" alt+F4
 wait_for_window "Information"
 shoot "Information" close-question.png
 kill "$program"; wait "$program" 2>/dev/null || true
