@@ -92,6 +92,19 @@ bool Database::reopenIfNowWritable() {
     return true;
 }
 
+Database::WaitLimit::WaitLimit(const Database& database, int milliseconds)
+    : db_(database.handle()) {
+    const int rc = sqlite3_busy_timeout(db_, milliseconds);
+    if (rc != SQLITE_OK) {
+        throwSqliteError(db_, rc, "");
+    }
+}
+
+// Fails only on a handle that is not open, which the constructor has ruled out.
+Database::WaitLimit::~WaitLimit() {
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+}
+
 void Database::close() noexcept {
     db_.reset();
     path_.clear();

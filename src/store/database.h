@@ -1,7 +1,8 @@
 // The connection to the notes file (`ado` in the main window). It opens an existing SQLite
 // file for reading and writing - read-only when the file is write-protected - and never
 // creates one. Open tells a missing file, an Access/Jet file and a file that is not a
-// database apart; every failure is a StoreError naming the file.
+// database apart; every failure is a StoreError naming the file. A statement that finds the
+// file locked by another process waits for it a bounded time, then fails.
 #pragma once
 
 #include <memory>
@@ -39,8 +40,21 @@ public:
     sqlite3* handle() const;
     void exec(const char* sql);
 
-    // How long a write waits for another process's lock before failing.
+    // How long a statement waits for another process's lock before failing.
     static constexpr int kBusyTimeoutMs = 2000;
+
+    // Lets the statements run while it lives wait at most the given time for another
+    // process's lock, instead of kBusyTimeoutMs.
+    class WaitLimit {
+    public:
+        WaitLimit(const Database& database, int milliseconds);
+        ~WaitLimit();
+        WaitLimit(const WaitLimit&) = delete;
+        WaitLimit& operator=(const WaitLimit&) = delete;
+
+    private:
+        sqlite3* db_;
+    };
 
 private:
     struct Close {

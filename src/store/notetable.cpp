@@ -284,6 +284,7 @@ const NoteTable::Values& NoteTable::currentValues() const {
         return currentCache_->second;
     }
     Values values(fields_.size());
+    const Database::WaitLimit briefWait(connection_, kNoteReadTimeoutMs);
     ResetGuard reset(*selectRow_);
     selectRow_->bind(1, rowid);
     // A row deleted by another program meanwhile reads as empty.
@@ -588,6 +589,7 @@ std::vector<std::optional<std::string>> NoteTable::gridRow(int row) const {
         return values;
     }
     {
+        const Database::WaitLimit noWait(connection_, 0);
         ResetGuard reset(*selectGridRow_);
         selectGridRow_->bind(1, rowids_[row]);
         if (selectGridRow_->step()) {

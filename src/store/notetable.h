@@ -50,6 +50,10 @@ class NoteTable {
 public:
     static constexpr std::string_view kName = "c";
     static constexpr std::string_view kTitleField = "题目";
+    // How long reading one note waits for another process's lock: long enough for another
+    // program's commit, which keeps readers out for milliseconds, and short enough that moving
+    // through the notes does not hang while another program holds the file locked.
+    static constexpr int kNoteReadTimeoutMs = 250;
 
     explicit NoteTable(Database& connection);
     ~NoteTable();
@@ -102,7 +106,9 @@ public:
     void removeAll();
 
     // The values shown by the grid for one row: a long text is not read, only whether it
-    // holds a value (an engaged, empty text when it does); binary data reads "(BLOB)".
+    // holds a value (an engaged, empty text when it does); binary data reads "(BLOB)". It does
+    // not wait for another process's lock: a row that cannot be read at once fails, and the
+    // grid shows it again when it next paints, rather than each row of a page waiting in turn.
     std::vector<std::optional<std::string>> gridRow(int row) const;
 
     void addObserver(TableObserver* observer);

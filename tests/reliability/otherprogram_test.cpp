@@ -1,0 +1,133 @@
+// The store while another program works on the same file: holding it in an exclusive
+// transaction, which keeps every other connection from reading or writing it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "database.h"
+#include "lockingprogram.h"
+#include "notetable.h"
+#include "sqlitefile.h"
+#include "storeerror.h"
+#include "tempdir.h"
+
+namespace {
+
+using reliability::LockingProgram;
+using testing::HasSubstr;
+using testsupport::SqliteFile;
+
+// Long enough that a read that waited out the lock would still have been under way; far
+// shorter than the busy timeout, so a write waiting that long gets through.
+constexpr int kLongLockMs = 1500;
+constexpr int kBriefLockMs = 100;
+constexpr int kHeldUntilReleased = -1;
+
+class OtherProgramTest : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::makeNotesFile(path(),
+                                   {{"题目1", "内容1"}, {"题目2", "内容2"}, {"题目3", "内容3"}});
+        ado.open(path());
+        table1.open();
+    }
+    std::string path() const { return dir.file("c.mdb"); }
+
+    testsupport::TempDir dir;
+    store::Database ado;
+    store::NoteTable table1{ado};
+};
+
+// What one operation does while another program holds the file.
+struct LockCase {
+    const char* name;
+    int lockMs;  // how long the lock is held once taken, or kHeldUntilReleased
+    std::function<std::string(store::NoteTable&)> act;
+    std::optional<std::string> result;  // what the operation gives; nullopt when it fails
+};
+
+void PrintTo(const LockCase& lockCase, std::ostream* out) {
+    *out << lockCase.name;
+}
+
+class LockTest : public OtherProgramTest, public testing::WithParamInterface<LockCase> {};
+
+TEST_P(LockTest, WaitsAsLongAsTheOperationMay) {
+    const LockCase& test = GetParam();
+    table1.moveTo(1);  // not read yet: the operation has to go to the file
+    std::optional<std::string> result;
+    std::string failure;
+    {
+        std::optional<int> hold;
+        if (test.lockMs != kHeldUntilReleased) {
+            hold = test.lockMs;
+        }
+        LockingProgram other(path(), hold);
+        ASSERT_TRUE(other.locked());
+        try {
+            result = test.act(table1);
+        } catch (const store::StoreError& error) {
+            failure = error.what();
+        }
+    }
+    EXPECT_EQ(result, test.result) << failure;
+    if (!test.result) {
+        EXPECT_THAT(failure, HasSubstr("database is locked"));
+    }
+}
+
+std::string gridTitle(store::NoteTable& table1) {
+    return table1.gridRow(1).at(0).value_or("");
+}
+
+std::string currentTitle(store::NoteTable& table1) {
+    return table1.fieldText(0);
+}
+
+std::string addNote(store::NoteTable& table1) {
+    table1.append();
+    table1.setField("题目", "新");
+    table1.setField("内容", "新内容");
+    table1.post();
+    return table1.fieldText(0);
+}
+
+std::string findContent(store::NoteTable& table1) {
+    return std::to_string(table1.findContaining(1, "内容3", 0).value_or(-1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, LockTest,
+    testing::Values(
+        // A row of the grid is never waited for: the grid shows it when it next paints.
+        LockCase{"GridRowDoesNotWait", kLongLockMs, gridTitle, std::nullopt},
+        // The current note waits long enough for another program's commit, no longer.
+        LockCase{"NoteReadWaitsOutABriefLock", kBriefLockMs, currentTitle, "题目2"},
+        LockCase{"NoteReadGivesUpOnALongLock", kLongLockMs, currentTitle, std::nullopt},
+        // Commands wait up to the busy timeout.
+        LockCase{"WriteWaitsOutALockShorterThanTheBusyTimeout", kLongLockMs, addNote, "新"},
+        LockCase{"WriteFailsUnderALockThatOutlastsIt", kHeldUntilReleased, addNote, std::nullopt},
+        LockCase{"SearchWaitsOutALockShorterThanTheBusyTimeout", kLongLockMs, findContent, "2"},
+        LockCase{"SearchFailsUnderALockThatOutlastsIt", kHeldUntilReleased, findContent,
+                 std::nullopt}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Once the other program lets go, what could not be read reads, and a refused write is still
+// pending and goes in.
+TEST_F(OtherProgramTest, AfterTheLockGoesEverythingReadsAndThePendingNoteIsWritten) {
+    {
+        LockingProgram other(path());
+        ASSERT_TRUE(other.locked());
+        EXPECT_THROW(table1.gridRow(2), store::StoreError);
+        EXPECT_THROW(addNote(table1), store::StoreError);
+    }
+    EXPECT_EQ(table1.gridRow(2).at(0), "题目3");
+    EXPECT_TRUE(table1.hasPending());
+    table1.first();
+    EXPECT_EQ(SqliteFile(path()).notes().back(), (testsupport::Note{"新", "新内容"}));
+}
+
+}  // namespace
