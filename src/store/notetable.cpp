@@ -102,6 +102,7 @@ void NoteTable::close() noexcept {
     currentCache_.reset();
     selectRow_.reset();
     selectGridRow_.reset();
+    insertWithRowid_.reset();
     findTitle_.reset();
     deleteRow_.reset();
     deleteAll_.reset();
@@ -147,10 +148,12 @@ void NoteTable::prepareStatements() {
     const std::string table = quoted(kName);
     std::string all;
     std::string grid;
+    std::string parameters;
     for (const Field& field : fields_) {
         const std::string name = quoted(field.name);
         const char* separator = all.empty() ? "" : ", ";
         all += separator + name;
+        parameters += ", ?";
         switch (field.kind) {
             case FieldKind::LongText:
                 grid += separator + ("CASE WHEN " + name + " IS NULL THEN NULL ELSE '' END");
@@ -168,6 +171,8 @@ void NoteTable::prepareStatements() {
         std::make_unique<Statement>(db, "SELECT " + all + " FROM " + table + " WHERE rowid = ?");
     selectGridRow_ =
         std::make_unique<Statement>(db, "SELECT " + grid + " FROM " + table + " WHERE rowid = ?");
+    insertWithRowid_ = std::make_unique<Statement>(
+        db, "INSERT INTO " + table + " (rowid, " + all + ") VALUES (?" + parameters + ")");
     deleteRow_ = std::make_unique<Statement>(db, "DELETE FROM " + table + " WHERE rowid = ?");
     deleteAll_ = std::make_unique<Statement>(db, "DELETE FROM " + table);
     const int title = fieldIndex(kTitleField);
@@ -511,12 +516,30 @@ void NoteTable::postChange() {
         update.run();
     }
     if (sqlite3_changes(connection_.handle()) == 0) {
-        throw StoreError("这条记录已被其他程序删除");
+        writeBack(rowid);
     }
     pending_.reset();
     currentCache_.reset();
     const int row = current_;
     notify([row](TableObserver& o) { o.rowChanged(row); });
+}
+
+// Another program deleted the record being changed. Dropping the change would lose what the
+// user wrote, so the record is written again under its rowid, keeping its place: the assigned
+// fields with the change, the others with what they held when the record was last read.
+void NoteTable::writeBack(std::int64_t rowid) {
+    const bool readBefore = currentCache_ && currentCache_->first == rowid;
+    ResetGuard reset(*insertWithRowid_);
+    insertWithRowid_->bind(1, rowid);
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const std::optional<std::string>& assigned = pending_->values[i];
+        const std::optional<std::string>& value =
+            assigned || !readBefore ? assigned : currentCache_->second[i];
+        if (value) {
+            insertWithRowid_->bind(static_cast<int>(i) + 2, *value);  // unbound ones are NULL
+        }
+    }
+    insertWithRowid_->run();
 }
 
 void NoteTable::cancel() {

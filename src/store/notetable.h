@@ -5,7 +5,9 @@
 //
 // Between beginEdit() or append() and post() the cursor holds one pending record. Moving
 // the cursor first settles it: posts it when a field was assigned, drops it otherwise. A
-// post that fails keeps the record pending with its values, and the move fails with it.
+// post that fails keeps the record pending with its values, and the move fails with it. A
+// change posted to a record that another program has deleted meanwhile writes the record
+// back, so that the change is not lost.
 //
 // Every failure is a StoreError; every operation fails while the table is not open.
 #pragma once
@@ -131,6 +133,7 @@ private:
     const Values& currentValues() const;
     void postNew();
     void postChange();
+    void writeBack(std::int64_t rowid);
     Statement& writeStatement(bool isNew, const std::vector<int>& assignedFields);
     int rowOf(std::int64_t rowid) const;
     [[noreturn]] void failWrite(const std::exception& cause) const;
@@ -153,6 +156,7 @@ private:
 
     std::unique_ptr<Statement> selectRow_;
     std::unique_ptr<Statement> selectGridRow_;
+    std::unique_ptr<Statement> insertWithRowid_;
     std::unique_ptr<Statement> findTitle_;
     std::unique_ptr<Statement> deleteRow_;
     std::unique_ptr<Statement> deleteAll_;

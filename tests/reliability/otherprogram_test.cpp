@@ -1,11 +1,13 @@
 // The store while another program works on the same file: holding it in an exclusive
-// transaction, which keeps every other connection from reading or writing it.
+// transaction, which keeps every other connection from reading or writing it, and deleting
+// the note the store's cursor stands on.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "database.h"
 #include "lockingprogram.h"
@@ -128,6 +130,75 @@ TEST_F(OtherProgramTest, AfterTheLockGoesEverythingReadsAndThePendingNoteIsWritt
     EXPECT_TRUE(table1.hasPending());
     table1.first();
     EXPECT_EQ(SqliteFile(path()).notes().back(), (testsupport::Note{"新", "新内容"}));
+}
+
+// A note another program deleted while the cursor stood on it, then changed through the
+// store: the change is written, the note back in its place.
+struct DeletedCase {
+    const char* name;
+    bool readBeforeTheDelete;
+    // The row afterwards: rowid, title, content, extra field.
+    std::vector<std::optional<std::string>> rowAfter;
+};
+
+void PrintTo(const DeletedCase& deleted, std::ostream* out) {
+    *out << deleted.name;
+}
+
+class DeletedNoteTest : public testing::TestWithParam<DeletedCase> {};
+
+TEST_P(DeletedNoteTest, ChangeWritesTheNoteBack) {
+    const DeletedCase& test = GetParam();
+    testsupport::TempDir dir;
+    const std::string path = dir.file("c.mdb");
+    SqliteFile other(path);
+    other.exec(R"(CREATE TABLE c("题目" VARCHAR(50), "内容" TEXT, "编号" INTEGER))");
+    other.exec(R"(INSERT INTO c VALUES ('a', 'A', 1), ('b', 'B', 2), ('c', 'C', 3))");
+    store::Database ado;
+    store::NoteTable table1(ado);
+    ado.open(path);
+    table1.open();
+    table1.moveTo(1);
+    if (test.readBeforeTheDelete) {
+        EXPECT_EQ(table1.fieldText(0), "b");
+    }
+
+    other.exec(R"(DELETE FROM c WHERE "题目" = 'b')");
+    table1.beginEdit();
+    table1.setField("内容", "changed");
+    ASSERT_NO_THROW(table1.post());
+
+    EXPECT_FALSE(table1.hasPending());
+    EXPECT_EQ(table1.count(), 3);
+    EXPECT_EQ(table1.currentRow(), 1);
+    EXPECT_EQ(table1.fieldText(1), "changed");
+    using Row = std::vector<std::optional<std::string>>;
+    EXPECT_EQ(other.query(R"(SELECT rowid, "题目", "内容", "编号" FROM c ORDER BY rowid)"),
+              (std::vector<Row>{{"1", "a", "A", "1"}, test.rowAfter, {"3", "c", "C", "3"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, DeletedNoteTest,
+    testing::Values(
+        // What the store read of the note before it went is kept beside the change.
+        DeletedCase{"ReadBeforeItWent", true, {"2", "b", "changed", "2"}},
+        // Never read: only the change can be written back.
+        DeletedCase{"NeverRead", false, {"2", std::nullopt, "changed", std::nullopt}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(DeletedNoteTest, DeletingItAgainRemovesItFromTheCursorQuietly) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("c.mdb");
+    testsupport::makeNotesFile(path, {{"a", "A"}, {"b", "B"}});
+    store::Database ado;
+    store::NoteTable table1(ado);
+    ado.open(path);
+    table1.open();
+    SqliteFile(path).exec(R"(DELETE FROM c WHERE "题目" = 'a')");
+    EXPECT_NO_THROW(table1.remove());
+    EXPECT_EQ(table1.count(), 1);
+    EXPECT_EQ(table1.fieldText(0), "b");
+    EXPECT_EQ(SqliteFile(path).notes(), (std::vector<testsupport::Note>{{"b", "B"}}));
 }
 
 }  // namespace
