@@ -1,0 +1,652 @@
+// notes-bench --cache=DIR [--rounds=N] [Google Benchmark flags]: times the program's own code
+// paths beside their baselines on the generated files in DIR (notes-100000.mdb,
+// notes-1000000.mdb and empty.mdb, as bench/run makes them) and prints the
+// table of figures. Each figure's two sides run alternately N times in the same process
+// against the same data, the files read once beforehand so that both find them in the page
+// cache. Working copies go to DIR/work. A side whose result is wrong (a search that finds
+// something, a delete that leaves notes) fails, and its figure shows as not met. Exits with
+// 1 when any target is not met.
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include "Unit1.h"
+#include "add.h"
+#include "benchwindows.h"
+#include "figures.h"
+#include "find.h"
+#include "notetable.h"
+#include "programstart.h"
+#include "sqliteconnection.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Qt::StringLiterals;
+using bench::BenchWindows;
+using bench::Figure;
+using bench::FigureReporter;
+using bench::Goal;
+using bench::SqliteConnection;
+
+constexpr int kMillion = 1'000'000;
+constexpr int kHundredThousand = 100'000;
+constexpr int kThousand = 1'000;
+constexpr int kContentField = 1;
+
+// No generated note holds 火星, so this keyword makes both sides read every content.
+constexpr std::string_view kMissingKeyword = "火星移民计划";
+constexpr auto kNotFoundMessage = u"查找完毕,尚未找到您所需的内容!";
+constexpr auto kAddedMessage = u"添加成功!";
+constexpr auto kAllDeletedMessage = u"已经全部删除";
+
+constexpr const char* kCountNotes = "SELECT count(*) FROM c";
+constexpr const char* kCountContaining = R"sql(SELECT count(*) FROM c WHERE instr("内容", ?)>0)sql";
+constexpr const char* kInsertNote = R"sql(INSERT INTO c ("题目", "内容") VALUES (?, ?))sql";
+constexpr const char* kContentsInOrder = R"sql(SELECT "内容" FROM c ORDER BY rowid)sql";
+constexpr const char* kDeleteAll = "DELETE FROM c";
+constexpr const char* kFullSync = "PRAGMA synchronous = FULL";
+constexpr const char* kAttachSource = "ATTACH DATABASE ? AS source";
+constexpr const char* kCopyLastNotes = R"sql(INSERT INTO c ("题目", "内容")
+    SELECT "题目", "内容" FROM
+        (SELECT rowid AS place, "题目", "内容" FROM source.c ORDER BY rowid DESC LIMIT ?)
+    ORDER BY place)sql";
+
+struct Paths {
+    fs::path cache;
+    fs::path notes(int count) const { return cache / ("notes-" + std::to_string(count) + ".mdb"); }
+    fs::path empty() const { return cache / "empty.mdb"; }
+    fs::path work(const std::string& name) const { return cache / "work" / name; }
+};
+
+class OpenFile {
+public:
+    OpenFile(const fs::path& path, int flags) : path_(path), fd_(::open(path.c_str(), flags)) {
+        if (fd_ < 0) {
+            fail("cannot open");
+        }
+    }
+    ~OpenFile() { ::close(fd_); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int fd() const { return fd_; }
+    [[noreturn]] void fail(const std::string& what) const {
+        throw std::runtime_error(what + " " + path_.string() + ": " + strerror(errno));
+    }
+
+private:
+    fs::path path_;
+    int fd_;
+};
+
+// Reads a file once so that both sides of a figure find it in the page cache.
+void warm(const fs::path& file) {
+    const OpenFile opened(file, O_RDONLY);
+    std::vector<char> buffer(1 << 20);
+    ssize_t got = 0;
+    while ((got = ::read(opened.fd(), buffer.data(), buffer.size())) > 0) {
+    }
+    if (got < 0) {
+        opened.fail("cannot read");
+    }
+}
+
+// A copy that is on the disk before it is used, so that no side pays for writing it back.
+void copyDurably(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    const OpenFile copy(to, O_RDWR);
+    if (::fsync(copy.fd()) != 0) {
+        copy.fail("cannot write");
+    }
+}
+
+// A folder holding the notes file as c.mdb, for a side that only reads it.
+fs::path folderReading(const fs::path& folder, const fs::path& notes) {
+    fs::create_directories(folder);
+    const fs::path database = folder / "c.mdb";
+    fs::remove(database);
+    std::error_code linkFailed;
+    fs::create_hard_link(notes, database, linkFailed);
+    if (linkFailed) {
+        fs::copy_file(notes, database);
+    }
+    return folder;
+}
+
+std::int64_t countNotes(const fs::path& file) {
+    SqliteConnection db(file.string());
+    bench::SqliteQuery count = db.prepare(kCountNotes);
+    count.step();
+    return count.int64(0);
+}
+
+// Ends the benchmark as failed when the side did the wrong work.
+bool holds(benchmark::State& state, bool condition, const std::string& failure) {
+    if (!condition) {
+        state.SkipWithError(failure.c_str());
+    }
+    return condition;
+}
+
+// Creates a figure's shared data on first use, so that a filtered-out figure costs nothing.
+template <typename T>
+class Lazy {
+public:
+    explicit Lazy(std::function<std::unique_ptr<T>()> make) : make_(std::move(make)) {}
+    T& get() {
+        if (!value_) {
+            value_ = make_();
+        }
+        return *value_;
+    }
+
+private:
+    std::function<std::unique_ptr<T>()> make_;
+    std::unique_ptr<T> value_;
+};
+
+// Registers the two sides of a figure alternately, runs them, and forgets them again.
+class Runner {
+public:
+    Runner(FigureReporter& reporter, int rounds) : reporter_(reporter), rounds_(rounds) {}
+
+    using Body = std::function<void(benchmark::State&)>;
+    using Setting = std::function<void(benchmark::internal::Benchmark*)>;
+
+    void runPair(const std::string& ours, const Body& oursBody, const std::string& baseline,
+                 const Body& baselineBody, const Setting& setting) {
+        for (int round = 0; round < rounds_; ++round) {
+            setting(benchmark::RegisterBenchmark(ours.c_str(), guarded(oursBody))
+                        ->Unit(benchmark::kMillisecond));
+            setting(benchmark::RegisterBenchmark(baseline.c_str(), guarded(baselineBody))
+                        ->Unit(benchmark::kMillisecond));
+        }
+        benchmark::RunSpecifiedBenchmarks(&reporter_);
+        benchmark::ClearRegisteredBenchmarks();
+    }
+
+private:
+    // A failure, in the figure's preparation too, fails that side and leaves the others to run.
+    static Body guarded(const Body& body) {
+        return [body](benchmark::State& state) {
+            try {
+                body(state);
+            } catch (const std::exception& failure) {
+                state.SkipWithError(failure.what());
+            }
+        };
+    }
+
+    FigureReporter& reporter_;
+    int rounds_;
+};
+
+// Wall-clock time throughout: waiting for the disk is part of the work.
+void once(benchmark::internal::Benchmark* b) {
+    b->Iterations(1)->UseRealTime();
+}
+
+// Store open + Count + the first row's fields, against SQLite counting the rows.
+void openFigure(Runner& runner, const Paths& paths) {
+    const fs::path file = paths.notes(kMillion);
+    Lazy<bool> warmed([&] {
+        warm(file);
+        return std::make_unique<bool>(true);
+    });
+    runner.runPair(
+        "open_1M/store",
+        [&](benchmark::State& state) {
+            warmed.get();
+            for (auto _ : state) {
+                store::Database db;
+                db.open(file.string());
+                store::NoteTable table(db);
+                table.open();
+                const int count = table.count();
+                const std::string title = table.fieldText(0);
+                const std::string content = table.fieldText(kContentField);
+                benchmark::DoNotOptimize(title.data());
+                benchmark::DoNotOptimize(content.data());
+                if (!holds(state, count == kMillion && !title.empty(), "wrong count or row")) {
+                    break;
+                }
+            }
+        },
+        "open_1M/sqlite_count",
+        [&](benchmark::State& state) {
+            warmed.get();
+            for (auto _ : state) {
+                SqliteConnection db(file.string());
+                bench::SqliteQuery count = db.prepare(kCountNotes);
+                count.step();
+                if (!holds(state, count.int64(0) == kMillion, "wrong count")) {
+                    break;
+                }
+            }
+        },
+        once);
+}
+
+// The real executable until its window is shown, on 1M notes and on an empty file.
+void startFigure(Runner& runner, const Paths& paths) {
+    struct Starters {
+        bench::ProgramStarter full;
+        bench::ProgramStarter empty;
+    };
+    Lazy<Starters> starters([&] {
+        warm(paths.notes(kMillion));
+        auto made = std::make_unique<Starters>(Starters{
+            bench::ProgramStarter(NOTES_PROGRAM_PATH,
+                                  folderReading(paths.work("start-1M"), paths.notes(kMillion))),
+            bench::ProgramStarter(NOTES_PROGRAM_PATH,
+                                  folderReading(paths.work("start-empty"), paths.empty()))});
+        made->full.run();  // the first starts load the libraries and fonts into the cache
+        made->empty.run();
+        return made;
+    });
+    const auto timeStarts = [](benchmark::State& state, const bench::ProgramStarter& starter) {
+        double peak = 0;
+        for (auto _ : state) {
+            const bench::ProgramStart start = starter.run();
+            state.SetIterationTime(start.seconds);
+            peak = std::max(peak, start.peakResidentMiB);
+        }
+        state.counters["peak_MiB"] = peak;
+    };
+    runner.runPair(
+        "start_1M/program",
+        [&](benchmark::State& state) { timeStarts(state, starters.get().full); },
+        "start_empty/program",
+        [&](benchmark::State& state) { timeStarts(state, starters.get().empty); },
+        [](benchmark::internal::Benchmark* b) { b->Iterations(1)->UseManualTime(); });
+}
+
+// SpeedButton1Click on the content with a keyword no note holds, against SQLite's instr.
+void searchFigure(Runner& runner, const Paths& paths) {
+    struct Search {
+        explicit Search(const fs::path& folder)
+            : windows(folder),
+              sqlite((folder / "c.mdb").string()),
+              countContaining(sqlite.prepare(kCountContaining)) {
+            windows.search().findChild<QRadioButton*>(u"che2"_s)->setChecked(true);
+            windows.search()
+                .findChild<QLineEdit*>(u"Edit1"_s)
+                ->setText(QString::fromUtf8(kMissingKeyword.data(), kMissingKeyword.size()));
+            countContaining.bind(1, kMissingKeyword);
+        }
+        BenchWindows windows;
+        SqliteConnection sqlite;
+        bench::SqliteQuery countContaining;
+    };
+    Lazy<Search> search([&] {
+        warm(paths.notes(kMillion));
+        return std::make_unique<Search>(
+            folderReading(paths.work("search-1M"), paths.notes(kMillion)));
+    });
+    runner.runPair(
+        "search_1M/SpeedButton1Click",
+        [&](benchmark::State& state) {
+            BenchWindows& windows = search.get().windows;
+            windows.makeCurrent();
+            for (auto _ : state) {
+                state.PauseTiming();
+                windows.main().table1.moveTo(0);
+                windows.dialogs.forget();
+                QCoreApplication::processEvents();
+                state.ResumeTiming();
+                windows.search().SpeedButton1Click();
+                if (!holds(state, windows.dialogs.lastShown() == QStringView(kNotFoundMessage),
+                           "the search did not end with nothing found: " +
+                               windows.dialogs.lastShown().toStdString())) {
+                    break;
+                }
+            }
+        },
+        "search_1M/sqlite_instr",
+        [&](benchmark::State& state) {
+            bench::SqliteQuery& query = search.get().countContaining;
+            for (auto _ : state) {
+                query.step();
+                const std::int64_t matches = query.int64(0);
+                query.reset();
+                if (!holds(state, matches == 0, "the keyword was found")) {
+                    break;
+                }
+            }
+        },
+        once);
+}
+
+// The store's scan on its own, against memmem over the same contents held in memory.
+void scanFigure(Runner& runner, const Paths& paths) {
+    struct Scan {
+        explicit Scan(const fs::path& file) {
+            db.open(file.string());
+            table.open();
+            SqliteConnection sqlite(file.string());
+            bench::SqliteQuery contents = sqlite.prepare(kContentsInOrder);
+            ends.reserve(kMillion);
+            while (contents.step()) {
+                bytes += contents.text(0);
+                ends.push_back(bytes.size());
+            }
+        }
+        store::Database db;
+        store::NoteTable table{db};
+        std::string bytes;              // every content, one after another
+        std::vector<std::size_t> ends;  // where each content ends in bytes
+    };
+    Lazy<Scan> scan([&] {
+        warm(paths.notes(kMillion));
+        return std::make_unique<Scan>(paths.notes(kMillion));
+    });
+    runner.runPair(
+        "scan_1M/store_findContaining",
+        [&](benchmark::State& state) {
+            store::NoteTable& table = scan.get().table;
+            for (auto _ : state) {
+                const std::optional<int> found =
+                    table.findContaining(kContentField, kMissingKeyword, 0);
+                if (!holds(state, !found, "the keyword was found")) {
+                    break;
+                }
+            }
+        },
+        "scan_1M/memmem_in_memory",
+        [&](benchmark::State& state) {
+            const Scan& data = scan.get();
+            for (auto _ : state) {
+                std::size_t matches = 0;
+                std::size_t begin = 0;
+                for (const std::size_t end : data.ends) {
+                    matches += memmem(data.bytes.data() + begin, end - begin,
+                                      kMissingKeyword.data(), kMissingKeyword.size()) != nullptr;
+                    begin = end;
+                }
+                if (!holds(state, matches == 0, "the keyword was found")) {
+                    break;
+                }
+            }
+        },
+        once);
+}
+
+// A note of about a thousand bytes, as the editor holds it and as the file keeps it.
+QString newNoteContent() {
+    QString content;
+    while (content.size() < 400) {
+        content += u"下周一上午十点项目例会, 带上 Qt 界面设计稿和 SQLite 备份方案。\n"_s;
+    }
+    return content;
+}
+
+// BitBtn1Click in add mode on 100,000 notes, against one INSERT in its own transaction.
+void addFigure(Runner& runner, const Paths& paths) {
+    struct Add {
+        Add(const fs::path& folder, const fs::path& baselineFile)
+            : windows(folder), sqlite(baselineFile.string()), insert(sqlite.prepare(kInsertNote)) {
+            sqlite.exec(kFullSync);  // as the store sets it
+        }
+        BenchWindows windows;
+        SqliteConnection sqlite;
+        bench::SqliteQuery insert;
+        int added = 0;
+    };
+    Lazy<Add> add([&] {
+        const fs::path folder = paths.work("add");
+        copyDurably(paths.notes(kHundredThousand), folder / "c.mdb");
+        copyDurably(paths.notes(kHundredThousand), paths.work("add-baseline.mdb"));
+        return std::make_unique<Add>(folder, paths.work("add-baseline.mdb"));
+    });
+    const QString content = newNoteContent();
+    const std::string storedContent = QString(content).replace(u"\n"_s, u"\r\n"_s).toStdString();
+    runner.runPair(
+        "add_100K/BitBtn1Click",
+        [&](benchmark::State& state) {
+            Add& data = add.get();
+            BenchWindows& windows = data.windows;
+            windows.makeCurrent();
+            for (auto _ : state) {
+                state.PauseTiming();
+                windows.main().btnnewClick();
+                windows.editor().edittm->setText(u"新的笔记 %1"_s.arg(++data.added));
+                windows.editor().Memo1->setPlainText(content);
+                windows.dialogs.forget();
+                state.ResumeTiming();
+                windows.editor().BitBtn1Click();
+                state.PauseTiming();
+                const bool added = windows.dialogs.lastShown() == QStringView(kAddedMessage);
+                QCoreApplication::processEvents();
+                state.ResumeTiming();
+                if (!holds(
+                        state, added,
+                        "the note was not added: " + windows.dialogs.lastShown().toStdString())) {
+                    break;
+                }
+            }
+        },
+        "add_100K/sqlite_insert",
+        [&](benchmark::State& state) {
+            Add& data = add.get();
+            for (auto _ : state) {
+                data.insert.bind(1, "新的笔记 " + std::to_string(++data.added));
+                data.insert.bind(2, storedContent);
+                data.insert.step();
+                data.insert.reset();
+            }
+        },
+        [](benchmark::internal::Benchmark* b) { b->Iterations(10)->UseRealTime(); });
+}
+
+// btndelallClick on a fresh copy of 100,000 notes, against DELETE FROM c on another.
+void deleteAllFigure(Runner& runner, const Paths& paths) {
+    const fs::path source = paths.notes(kHundredThousand);
+    Lazy<bool> warmed([&] {
+        warm(source);
+        return std::make_unique<bool>(true);
+    });
+    runner.runPair(
+        "delete_all_100K/btndelallClick",
+        [&](benchmark::State& state) {
+            warmed.get();
+            const fs::path folder = paths.work("delete");
+            for (auto _ : state) {
+                state.PauseTiming();
+                copyDurably(source, folder / "c.mdb");
+                auto windows = std::make_unique<BenchWindows>(folder);
+                windows->makeCurrent();
+                QCoreApplication::processEvents();
+                state.ResumeTiming();
+                windows->main().btndelallClick();
+                state.PauseTiming();
+                const bool deleted =
+                    windows->dialogs.lastShown() == QStringView(kAllDeletedMessage) &&
+                    windows->main().table1.count() == 0;
+                windows.reset();
+                const bool emptied = countNotes(folder / "c.mdb") == 0;
+                state.ResumeTiming();
+                if (!holds(state, deleted && emptied, "the notes were not all deleted")) {
+                    break;
+                }
+            }
+        },
+        "delete_all_100K/sqlite_delete",
+        [&](benchmark::State& state) {
+            warmed.get();
+            const fs::path file = paths.work("delete-baseline.mdb");
+            for (auto _ : state) {
+                state.PauseTiming();
+                copyDurably(source, file);
+                {
+                    SqliteConnection db(file.string());
+                    db.exec(kFullSync);
+                    state.ResumeTiming();
+                    db.exec(kDeleteAll);
+                    state.PauseTiming();
+                }
+                const bool emptied = countNotes(file) == 0;
+                state.ResumeTiming();
+                if (!holds(state, emptied, "the notes were not all deleted")) {
+                    break;
+                }
+            }
+        },
+        once);
+}
+
+// A folder whose c.mdb holds the last notes of a larger file, so that Ctrl+End ends on the
+// same screen in both: the same rows under the grid's last page and the same note shown.
+fs::path folderWithLastNotes(const fs::path& folder, const fs::path& larger, int notes) {
+    fs::create_directories(folder);
+    const fs::path database = folder / "c.mdb";
+    fs::copy_file(Paths{larger.parent_path()}.empty(), database,
+                  fs::copy_options::overwrite_existing);
+    SqliteConnection db(database.string());
+    bench::SqliteQuery attach = db.prepare(kAttachSource);
+    attach.bind(1, larger.string());
+    attach.step();
+    bench::SqliteQuery copy = db.prepare(kCopyLastNotes);
+    copy.bind(1, std::int64_t{notes});
+    copy.step();
+    return folder;
+}
+
+// Ctrl+End in the grid and the window repainted, on 1M notes and on the last 1,000 of them.
+void jumpFigure(Runner& runner, const Paths& paths) {
+    struct Jump {
+        Jump(const fs::path& fullFolder, const fs::path& smallFolder)
+            : full(fullFolder), small(smallFolder) {}
+        BenchWindows full;
+        BenchWindows small;
+    };
+    Lazy<Jump> jump([&] {
+        warm(paths.notes(kMillion));
+        return std::make_unique<Jump>(
+            folderReading(paths.work("jump-1M"), paths.notes(kMillion)),
+            folderWithLastNotes(paths.work("jump-1K"), paths.notes(kMillion), kThousand));
+    });
+    const auto timeJumps = [](benchmark::State& state, BenchWindows& windows, int notes) {
+        windows.makeCurrent();
+        QTableView& grid = windows.grid();
+        for (auto _ : state) {
+            state.PauseTiming();
+            QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+            windows.main().repaint();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+            QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            windows.main().repaint();
+            if (!holds(state, windows.main().table1.currentRow() == notes - 1,
+                       "Ctrl+End did not reach the last note")) {
+                break;
+            }
+        }
+    };
+    runner.runPair(
+        "ctrl_end_1M/grid",
+        [&](benchmark::State& state) { timeJumps(state, jump.get().full, kMillion); },
+        "ctrl_end_1K/grid",
+        [&](benchmark::State& state) { timeJumps(state, jump.get().small, kThousand); },
+        [](benchmark::internal::Benchmark* b) { b->MinTime(0.2)->UseRealTime(); });
+}
+
+std::vector<Figure> figures() {
+    return {
+        {"open store + first row, 1M notes (vs SELECT count(*))", "open_1M/store",
+         "open_1M/sqlite_count", Goal::RatioAtMost, 1.5, ""},
+        {"program start to window shown, 1M notes (vs empty c.mdb)", "start_1M/program",
+         "start_empty/program", Goal::RatioAtMost, 2.0, ""},
+        {"no-match content search, 1M (SpeedButton1Click vs instr)", "search_1M/SpeedButton1Click",
+         "search_1M/sqlite_instr", Goal::RatioAtMost, 1.2, ""},
+        {"content scan, 1M (store vs memmem in memory)", "scan_1M/store_findContaining",
+         "scan_1M/memmem_in_memory", Goal::RatioReport, 0, ""},
+        {"add one note durable, 100K (BitBtn1Click vs INSERT)", "add_100K/BitBtn1Click",
+         "add_100K/sqlite_insert", Goal::RatioAtMost, 1.3, ""},
+        {"delete all, 100K (btndelallClick vs DELETE FROM c)", "delete_all_100K/btndelallClick",
+         "delete_all_100K/sqlite_delete", Goal::RatioAtMost, 2.0, ""},
+        {"Ctrl+End + repaint, 1M notes (vs its last 1,000)", "ctrl_end_1M/grid", "ctrl_end_1K/grid",
+         Goal::RatioAtMost, 2.0, ""},
+        {"peak resident size, 1M notes (vs empty c.mdb)", "start_1M/program", "start_empty/program",
+         Goal::ExtraAtMost, 48, "peak_MiB"},
+    };
+}
+
+struct Options {
+    fs::path cache;
+    int rounds = 5;
+};
+
+std::optional<Options> parseOptions(int argc, char* argv[]) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.starts_with("--cache=")) {
+            options.cache = fs::path(argument.substr(8));
+        } else if (argument.starts_with("--rounds=")) {
+            options.rounds = std::atoi(argv[i] + 9);
+        } else {
+            std::cerr << "notes-bench: unknown argument " << argument << '\n';
+            return std::nullopt;
+        }
+    }
+    if (options.cache.empty() || options.rounds < 1) {
+        return std::nullopt;
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(u"Tarvesh"_s);
+    benchmark::Initialize(&argc, argv);
+    const std::optional<Options> options = parseOptions(argc, argv);
+    if (!options) {
+        std::cerr << "usage: notes-bench --cache=DIR [--rounds=N] [--benchmark_filter=...]\n"
+                     "  DIR holds notes-100000.mdb, notes-1000000.mdb and empty.mdb\n";
+        return 2;
+    }
+    const Paths paths{options->cache};
+    FigureReporter reporter;
+    Runner runner(reporter, options->rounds);
+    try {
+        for (const auto& figure : {openFigure, startFigure, searchFigure, scanFigure, addFigure,
+                                   deleteAllFigure, jumpFigure}) {
+            figure(runner, paths);
+        }
+    } catch (const std::exception& failure) {
+        std::cerr << "notes-bench: " << failure.what() << '\n';
+        return 1;
+    }
+    const bench::FigureTable table = bench::figureTable(figures(), reporter);
+    std::cout << "\nFastest of " << options->rounds << " alternating rounds per side; "
+              << std::thread::hardware_concurrency() << " cores.\n\n"
+              << table.text;
+    return table.allMet ? 0 : 1;
+}
