@@ -1,0 +1,755 @@
+// Bad input through the program's windows, with scripted boxes: files the store refuses, files
+// with odd contents, odd typed text, a read-only file, a file another program holds locked,
+// and a note another program deletes while it is shown. Every case checks the text the user
+// sees and that the file changed only where the user asked for a change, reading it through a
+// connection of its own. What each case showed is printed as "[ shown ]" lines.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Unit1.h"
+#include "add.h"
+#include "database.h"
+#include "find.h"
+#include "lockingprogram.h"
+#include "programwindows.h"
+#include "readonly.h"
+#include "sqlitefile.h"
+
+namespace {
+
+using reliability::LockingProgram;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testsupport::Note;
+using testsupport::ProgramWindows;
+using testsupport::SqliteFile;
+using Kind = testsupport::ScriptedDialogs::Kind;
+using Entry = testsupport::ScriptedDialogs::Entry;
+using Rows = std::vector<std::vector<std::optional<std::string>>>;
+
+const QString kFailed = QString::fromUtf8("在添加过程中发生错误,请检查您的内容是否过多");
+const QString kBlank = QString::fromUtf8("题目或内容不能为空");
+const QString kAdded = QString::fromUtf8("添加成功!");
+const QString kModified = QString::fromUtf8("修改成功!");
+const QString kDeleted = QString::fromUtf8("删除成功");
+const QString kSearchFailed = QString::fromUtf8("查找发生错误,请检查关键字是否有错");
+const QString kNotFoundFromFirst = QString::fromUtf8("查找完毕,尚未找到您所需的内容!");
+const QString kNotFoundNext = QString::fromUtf8("查找完毕,尚无您所需要的内容");
+
+Entry message(const QString& text) {
+    return {Kind::Message, text};
+}
+Entry confirm(const char* text) {
+    return {Kind::Confirm, QString::fromUtf8(text)};
+}
+
+// The file's bytes; nullopt when there is no file.
+std::optional<std::string> fileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void showWhatTheUserSaw(const ProgramWindows& program) {
+    for (const Entry& box : program.dialogs.shown()) {
+        const char* kind = box.kind == Kind::Error     ? "error box"
+                           : box.kind == Kind::Confirm ? "question"
+                                                       : "message";
+        std::cout << "[ shown ] " << kind << ": " << box.text.toStdString() << "\n";
+    }
+}
+
+// Each character goes as a key press carrying it, as a keyboard sends it.
+void typeText(QWidget& widget, const QString& text) {
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, &widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void retype(QWidget& widget, const QString& text) {
+    widget.setFocus();
+    QTest::keyClick(&widget, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&widget, Qt::Key_Delete);
+    typeText(widget, text);
+}
+
+void pasteText(QWidget& widget, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    widget.setFocus();
+    QTest::keyClick(&widget, Qt::Key_V, Qt::ControlModifier);
+}
+
+void commitFromInputMethod(QWidget& widget, const QString& text) {
+    widget.setFocus();
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// The user's hands on the program's windows.
+class User {
+public:
+    explicit User(ProgramWindows& program) : program_(program) {}
+
+    void press(const char* button) {
+        auto* found = program_.main().findChild<QToolButton*>(QString::fromLatin1(button));
+        ASSERT_NE(found, nullptr) << button;
+        QTest::mouseClick(found, Qt::LeftButton);
+    }
+    void pressYesTo(const char* button) {
+        program_.dialogs.answerNext(true);
+        press(button);
+    }
+    QLineEdit& title() { return *program_.editor().edittm; }
+    QPlainTextEdit& memo() { return *program_.editor().Memo1; }
+    void confirm() { QTest::mouseClick(program_.editor().BitBtn1, Qt::LeftButton); }
+    void cancel() { QTest::mouseClick(program_.editor().BitBtn2, Qt::LeftButton); }
+
+    void addNote(const QString& noteTitle, const QString& content) {
+        press("btnnew");
+        retype(title(), noteTitle);
+        retype(memo(), content);
+        confirm();
+    }
+    void modifyContent(const QString& content) {
+        press("btnedit");
+        retype(memo(), content);
+        confirm();
+    }
+    void find(const char* button, const QString& keyword) {
+        press("btnfind");
+        Tfin& search = program_.search();
+        search.findChild<QRadioButton*>("che2")->setChecked(true);
+        search.findChild<QLineEdit*>("Edit1")->setText(keyword);
+        search.findChild<QToolButton*>(QString::fromLatin1(button))->click();
+        search.close();
+    }
+    void moveTo(int row) {
+        program_.grid().setFocus();
+        program_.grid().setCurrentIndex(program_.grid().model()->index(row, 0));
+    }
+
+private:
+    ProgramWindows& program_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Files the store refuses: the error box at start-up names the file and what is wrong with
+// it, the window opens empty, every command then fails as it says, and the file stays as it
+// was (a missing one is not made).
+
+std::string randomBytes(std::size_t size) {
+    std::mt19937 random(11);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random());
+    }
+    return bytes;
+}
+
+std::string jetFile() {
+    std::string page(4096, '\0');
+    page.replace(0, 4, std::string("\x00\x01\x00\x00", 4));
+    page.replace(4, 15, "Standard Jet DB");
+    return page;
+}
+
+struct RefusedFile {
+    const char* name;
+    void (*make)(const std::string& path);
+    std::vector<const char*> errorParts;
+};
+
+void PrintTo(const RefusedFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
+class RefusedFileTest : public testing::TestWithParam<RefusedFile> {};
+
+TEST_P(RefusedFileTest, WindowOpensEmptyAndEveryCommandFailsLeavingTheFileAsItWas) {
+    ProgramWindows program;
+    const std::string path = program.databasePath();
+    GetParam().make(path);
+    const std::optional<std::string> before = fileBytes(path);
+    program.start();
+
+    ASSERT_EQ(program.dialogs.shown().size(), 1u);
+    const Entry opening = program.dialogs.shown()[0];
+    EXPECT_EQ(opening.kind, Kind::Error);
+    EXPECT_THAT(opening.text.toStdString(), HasSubstr(path));
+    for (const char* part : GetParam().errorParts) {
+        EXPECT_THAT(opening.text.toStdString(), HasSubstr(part));
+    }
+    EXPECT_TRUE(program.main().isVisible());
+    EXPECT_EQ(program.grid().model()->rowCount(), 0);
+    EXPECT_TRUE(program.content().toPlainText().isEmpty());
+    EXPECT_TRUE(program.countLine().isEmpty());
+
+    User user(program);
+    user.addNote(QString::fromUtf8("标题"), QString::fromUtf8("内容"));
+    EXPECT_TRUE(program.editor().isVisible());
+    user.cancel();
+    user.press("btnedit");
+    EXPECT_FALSE(program.editor().isVisible());
+    user.press("btndel");  // reading the title for its question fails first
+    user.pressYesTo("btndelall");
+    user.find("SpeedButton1", QString::fromUtf8("内容"));
+    user.find("SpeedButton2", QString::fromUtf8("内容"));
+
+    EXPECT_THAT(program.dialogs.shown(),
+                ElementsAre(opening, message(kFailed),
+                            Entry{Kind::Error, QString::fromUtf8("表 c 没有打开.")},
+                            confirm("真的要全部删除吗?"), message(kSearchFailed),
+                            message(kNotFoundFromFirst), message(kNotFoundNext)));
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    showWhatTheUserSaw(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFileTest,
+    testing::Values(
+        RefusedFile{"Missing", [](const std::string&) {}, {"找不到数据库文件"}},
+        RefusedFile{
+            "ZeroLength", [](const std::string& path) { writeBytes(path, ""); }, {"没有表 c"}},
+        RefusedFile{"RandomBytes",
+                    [](const std::string& path) { writeBytes(path, randomBytes(16384)); },
+                    {"file is not a database"}},
+        RefusedFile{"AccessJet",
+                    [](const std::string& path) { writeBytes(path, jetFile()); },
+                    {"Access/Jet", "import-jet"}},
+        RefusedFile{"NoTableC",
+                    [](const std::string& path) {
+                        SqliteFile(path).exec(R"(CREATE TABLE notes("题目" TEXT, "内容" TEXT))");
+                    },
+                    {"没有表 c"}},
+        RefusedFile{"TableCWithOneField",
+                    [](const std::string& path) {
+                        SqliteFile file(path);
+                        file.exec(R"(CREATE TABLE c("题目" TEXT))");
+                        file.exec(R"(INSERT INTO c VALUES ('only'))");
+                    },
+                    {"只有 1 个字段"}},
+        RefusedFile{
+            "WithoutRowid",
+            [](const std::string& path) {
+                SqliteFile file(path);
+                file.exec(R"(CREATE TABLE c("题目" TEXT PRIMARY KEY, "内容" TEXT) WITHOUT ROWID)");
+                file.exec(R"(INSERT INTO c VALUES ('t', 'c'))");
+            },
+            {"WITHOUT ROWID"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Files the program opens although their contents are not what it writes.
+
+class OddFileTest : public testing::Test {
+protected:
+    // A notes file made by the given statements, and the program started on it.
+    void startOn(const std::vector<std::string>& statements) {
+        {
+            SqliteFile file(program.databasePath());
+            for (const std::string& statement : statements) {
+                file.exec(statement);
+            }
+        }
+        program.start();
+        EXPECT_THAT(program.dialogs.shown(), testing::IsEmpty());
+    }
+    void startWith(const std::vector<Note>& notes) {
+        testsupport::makeNotesFile(program.databasePath(), notes);
+        program.start();
+        EXPECT_THAT(program.dialogs.shown(), testing::IsEmpty());
+    }
+    QString cell(int row, int column) const {
+        const QAbstractItemModel& model = *program.grid().model();
+        return model.data(model.index(row, column)).toString();
+    }
+    Rows query(const std::string& sql) const {
+        return SqliteFile(program.databasePath()).query(sql);
+    }
+
+    void TearDown() override { showWhatTheUserSaw(program); }
+
+    ProgramWindows program;
+    User user{program};
+};
+
+// Integer and binary fields beside the notes are shown, blobs by their type, and kept as
+// they are when a note is changed.
+TEST_F(OddFileTest, IntegerAndBlobFieldsAreShownAndKept) {
+    startOn({R"(CREATE TABLE c("题目" VARCHAR(50), "内容" TEXT, "编号" INTEGER, "附件" BLOB))",
+             R"(INSERT INTO c VALUES ('甲', '内容甲', 7, x'00FF10'), ('乙', '内容乙', -3, x''))"});
+    ASSERT_EQ(program.grid().model()->columnCount(), 4);
+    EXPECT_EQ(program.grid().model()->headerData(2, Qt::Horizontal), QString::fromUtf8("编号"));
+    EXPECT_EQ(program.grid().model()->headerData(3, Qt::Horizontal), QString::fromUtf8("附件"));
+    EXPECT_EQ(cell(0, 0), QString::fromUtf8("甲"));
+    EXPECT_EQ(cell(0, 1), "(MEMO)");
+    EXPECT_EQ(cell(0, 2), "7");
+    EXPECT_EQ(cell(0, 3), "(BLOB)");
+    EXPECT_EQ(cell(1, 2), "-3");
+    EXPECT_EQ(cell(1, 3), "(BLOB)");
+
+    user.modifyContent(QString::fromUtf8("新内容"));
+    user.addNote(QString::fromUtf8("丙"), QString::fromUtf8("内容丙"));
+
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(message(kModified), message(kAdded)));
+    EXPECT_EQ(query(R"(SELECT "题目", "内容", typeof("编号"), "编号", typeof("附件"), hex("附件")
+                       FROM c ORDER BY rowid)"),
+              (Rows{{"甲", "新内容", "integer", "7", "blob", "00FF10"},
+                    {"乙", "内容乙", "integer", "-3", "blob", ""},
+                    {"丙", "内容丙", "null", std::nullopt, "null", ""}}));
+}
+
+TEST_F(OddFileTest, NullValuesShowEmptyAndStayNullUntilWritten) {
+    startOn({testsupport::kNotesSchema,
+             R"(INSERT INTO c VALUES (NULL, NULL), (NULL, '内容'), ('题目', NULL))"});
+    EXPECT_EQ(cell(0, 0), "");
+    EXPECT_EQ(cell(0, 1), "(Memo)");
+    EXPECT_EQ(cell(1, 1), "(MEMO)");
+    EXPECT_EQ(cell(2, 0), QString::fromUtf8("题目"));
+    EXPECT_EQ(program.content().toPlainText(), "");
+
+    user.pressYesTo("btndel");  // the note of no title
+    user.press("btnedit");      // now on the note with only a content
+    EXPECT_EQ(user.title().text(), "");
+    EXPECT_EQ(user.memo().toPlainText(), QString::fromUtf8("内容"));
+    retype(user.title(), QString::fromUtf8("补上"));
+    user.confirm();
+
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(confirm("真的要删除\"\"这个内容吗?"),
+                                                     message(kDeleted), message(kModified)));
+    EXPECT_EQ(query(R"(SELECT "题目", "内容" FROM c ORDER BY rowid)"),
+              (Rows{{"补上", "内容"}, {"题目", std::nullopt}}));
+}
+
+TEST_F(OddFileTest, TenMegabyteContentIsShownWholeAndCanBeEdited) {
+    std::string big;
+    for (int line = 0; big.size() < 10'000'000; ++line) {
+        big += std::string(98, static_cast<char>('a' + line % 26)) + "\r\n";
+    }
+    startWith({{"小", "small"}, {"大", big}});
+    user.moveTo(1);
+    const QString shown = program.content().toPlainText();
+    EXPECT_EQ(shown.size(), static_cast<qsizetype>(big.size() - big.size() / 100));
+    EXPECT_EQ(shown.toStdString(), QString::fromStdString(big).replace("\r\n", "\n").toStdString());
+
+    user.press("btnedit");
+    user.memo().setFocus();
+    QTest::keyClick(&user.memo(), Qt::Key_End, Qt::ControlModifier);
+    typeText(user.memo(), QString::fromUtf8("尾"));
+    user.confirm();
+
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(message(kModified)));
+    EXPECT_EQ(program.fileNotes(), (std::vector<Note>{{"小", "small"}, {"大", big + "尾"}}));
+}
+
+// A title far longer than its 50-character field, put there by another program: shown whole,
+// cut to the field when the user edits it.
+struct LongTitleCase {
+    const char* name;
+    std::function<void(User&)> act;
+    std::vector<Entry> boxes;
+    // The notes' titles afterwards, as the first so many characters of the long title.
+    std::vector<qsizetype> titleLengths;
+};
+
+void PrintTo(const LongTitleCase& longTitle, std::ostream* out) {
+    *out << longTitle.name;
+}
+
+class LongTitleTest : public OddFileTest, public testing::WithParamInterface<LongTitleCase> {};
+
+const QString kLongTitle = QString(1000, QChar(0x9898));  // 题 a thousand times
+
+TEST_P(LongTitleTest, IsShownWholeAndCutOnlyWhenWritten) {
+    startWith({{kLongTitle.toStdString(), "内容"}});
+    EXPECT_EQ(cell(0, 0), kLongTitle);
+    GetParam().act(user);
+    EXPECT_THAT(program.dialogs.shown(), ElementsAreArray(GetParam().boxes));
+    std::vector<QString> titles;
+    for (const Note& note : program.fileNotes()) {
+        titles.push_back(QString::fromStdString(note.first));
+    }
+    std::vector<QString> expected;
+    for (const qsizetype length : GetParam().titleLengths) {
+        expected.push_back(kLongTitle.first(length));
+    }
+    EXPECT_EQ(titles, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, LongTitleTest,
+    testing::Values(
+        LongTitleCase{"TitleShortened",
+                      [](User& user) {
+                          user.press("btnedit");
+                          user.title().setFocus();
+                          QTest::keyClick(&user.title(), Qt::Key_End);
+                          QTest::keyClick(&user.title(), Qt::Key_Backspace);
+                          user.confirm();
+                      },
+                      {message(kModified)},
+                      {50}},
+        // A pasted copy of it is cut to the 50 bytes the title box takes: 25 characters.
+        LongTitleCase{"PastedIntoANewNote",
+                      [](User& user) {
+                          user.press("btnnew");
+                          pasteText(user.title(), kLongTitle);
+                          EXPECT_EQ(user.title().text(), kLongTitle.first(25));
+                          retype(user.memo(), QString::fromUtf8("内容"));
+                          user.confirm();
+                      },
+                      {message(kAdded)},
+                      {1000, 25}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Control characters and lone surrogates in what the user enters. Keys carrying them insert
+// nothing; a paste or an input method puts them in the boxes. What is stored is UTF-8 all
+// the same: control characters as they are, a lone surrogate, which UTF-8 cannot hold, as "?".
+
+bool isUtf8(const std::string& bytes) {
+    return QString::fromUtf8(bytes).toUtf8().toStdString() == bytes;
+}
+
+const QString kOddText = QString::fromUtf8("a\x01") + QChar(0xD800) + QString::fromUtf8("b\x1f") +
+                         QChar(0xDC00) + QString::fromUtf8("c\x7f");
+
+struct OddTextCase {
+    const char* name;
+    void (*enter)(QWidget& box, const QString& text);
+    std::string stored;
+};
+
+void PrintTo(const OddTextCase& oddText, std::ostream* out) {
+    *out << oddText.name;
+}
+
+class OddTextTest : public OddFileTest, public testing::WithParamInterface<OddTextCase> {};
+
+TEST_P(OddTextTest, IsStoredAsUtf8) {
+    startWith({});
+    user.press("btnnew");
+    GetParam().enter(user.title(), QString::fromUtf8("题") + kOddText);
+    GetParam().enter(user.memo(), QString::fromUtf8("内容") + kOddText);
+    user.confirm();
+
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(message(kAdded)));
+    const std::vector<Note> notes = program.fileNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(isUtf8(notes[0].first));
+    EXPECT_TRUE(isUtf8(notes[0].second));
+    EXPECT_EQ(notes[0], (Note{"题" + GetParam().stored, "内容" + GetParam().stored}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, OddTextTest,
+                         testing::Values(OddTextCase{"Typed", typeText, "abc"},
+                                         OddTextCase{"Pasted", pasteText, "a\x01?b\x1f?c\x7f"},
+                                         OddTextCase{"FromAnInputMethod", commitFromInputMethod,
+                                                     "a\x01?b\x1f?c\x7f"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(OddFileTest, TitleOfControlCharactersOnlyIsBlank) {
+    startWith({{"一", "1"}});
+    const std::optional<std::string> before = fileBytes(program.databasePath());
+    user.press("btnnew");
+    pasteText(user.title(), QString::fromUtf8("\x01\x02\x1f"));
+    retype(user.memo(), QString::fromUtf8("内容"));
+    user.confirm();
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(message(kBlank)));
+    EXPECT_TRUE(program.editor().isVisible());
+    user.cancel();
+    EXPECT_EQ(fileBytes(program.databasePath()), before);
+}
+
+// ---------------------------------------------------------------------------------------
+// A file the program cannot write: read-only from the start, or held by another program in an
+// exclusive transaction. Each command fails as it says - the editor with its message, the
+// delete commands silently, the search with its messages - and nothing is written; a note
+// the editor could not write is written once the file takes writes again.
+
+enum class Holder { ReadOnly, OtherProgram };
+enum class Command { Add, Modify, Delete, DeleteAll, FindFromFirst, FindNext };
+
+const std::vector<Note> kThree = {{"题目1", "内容1"}, {"题目2", "内容2"}, {"题目3", "内容3"}};
+
+struct BlockedCase {
+    const char* name;
+    Holder holder;
+    Command command;
+    std::vector<Entry> boxes;          // while the file is held
+    std::vector<Note> fileAfterwards;  // once it is free and, for the editor, confirmed again
+};
+
+void PrintTo(const BlockedCase& blocked, std::ostream* out) {
+    *out << blocked.name;
+}
+
+class BlockedFileTest : public testing::TestWithParam<BlockedCase> {
+protected:
+    void run(User& user, Command command) {
+        switch (command) {
+            case Command::Add:
+                user.addNote(QString::fromUtf8("新题目"), QString::fromUtf8("新内容"));
+                break;
+            case Command::Modify:
+                user.modifyContent(QString::fromUtf8("改过"));
+                break;
+            case Command::Delete:
+                user.pressYesTo("btndel");
+                break;
+            case Command::DeleteAll:
+                user.pressYesTo("btndelall");
+                break;
+            case Command::FindFromFirst:
+                user.find("SpeedButton1", QString::fromUtf8("内容3"));
+                break;
+            case Command::FindNext:
+                user.find("SpeedButton2", QString::fromUtf8("内容3"));
+                break;
+        }
+    }
+};
+
+TEST_P(BlockedFileTest, CommandFailsAsItSaysAndNothingIsLost) {
+    const BlockedCase& test = GetParam();
+    ProgramWindows program;
+    const std::string path = program.databasePath();
+    testsupport::makeNotesFile(path, kThree);
+    const std::optional<std::string> before = fileBytes(path);
+    std::optional<testsupport::ReadOnlyFile> readOnly;
+    if (test.holder == Holder::ReadOnly) {
+        readOnly.emplace(path);
+        if (!readOnly->effective()) {
+            GTEST_SKIP() << "this file system cannot make the file read-only for this user";
+        }
+    }
+    program.start();
+    ASSERT_THAT(program.dialogs.shown(), testing::IsEmpty());
+    User user(program);
+    {
+        std::optional<LockingProgram> other;
+        if (test.holder == Holder::OtherProgram) {
+            other.emplace(path);
+            ASSERT_TRUE(other->locked());
+        }
+        run(user, test.command);
+        EXPECT_THAT(program.dialogs.shown(), ElementsAreArray(test.boxes));
+        const bool editing = test.command == Command::Add || test.command == Command::Modify;
+        EXPECT_EQ(program.editor().isVisible(), editing);
+        EXPECT_EQ(program.main().isVisible(), !editing);
+    }
+    if (readOnly) {
+        readOnly->release();
+    }
+    EXPECT_EQ(fileBytes(path), before);
+    if (program.editor().isVisible()) {
+        user.confirm();  // the same text, which the editor kept
+    }
+    EXPECT_EQ(program.fileNotes(), test.fileAfterwards);
+    showWhatTheUserSaw(program);
+}
+
+std::vector<Note> withAdded() {
+    std::vector<Note> notes = kThree;
+    notes.emplace_back("新题目", "新内容");
+    return notes;
+}
+
+std::vector<Note> withModified() {
+    std::vector<Note> notes = kThree;
+    notes[0].second = "改过";
+    return notes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, BlockedFileTest,
+    testing::Values(
+        BlockedCase{"ReadOnlyAdd", Holder::ReadOnly, Command::Add, {message(kFailed)}, withAdded()},
+        BlockedCase{"ReadOnlyModify",
+                    Holder::ReadOnly,
+                    Command::Modify,
+                    {message(kFailed)},
+                    withModified()},
+        BlockedCase{"ReadOnlyDelete",
+                    Holder::ReadOnly,
+                    Command::Delete,
+                    {confirm("真的要删除\"题目1\"这个内容吗?")},
+                    kThree},
+        BlockedCase{"ReadOnlyDeleteAll",
+                    Holder::ReadOnly,
+                    Command::DeleteAll,
+                    {confirm("真的要全部删除吗?")},
+                    kThree},
+        // Reading is all a search does, and a read-only file reads.
+        BlockedCase{"ReadOnlyFindFromFirst", Holder::ReadOnly, Command::FindFromFirst, {}, kThree},
+        BlockedCase{"ReadOnlyFindNext", Holder::ReadOnly, Command::FindNext, {}, kThree},
+        BlockedCase{
+            "LockedAdd", Holder::OtherProgram, Command::Add, {message(kFailed)}, withAdded()},
+        BlockedCase{"LockedModify",
+                    Holder::OtherProgram,
+                    Command::Modify,
+                    {message(kFailed)},
+                    withModified()},
+        BlockedCase{"LockedDelete",
+                    Holder::OtherProgram,
+                    Command::Delete,
+                    {confirm("真的要删除\"题目1\"这个内容吗?")},
+                    kThree},
+        BlockedCase{"LockedDeleteAll",
+                    Holder::OtherProgram,
+                    Command::DeleteAll,
+                    {confirm("真的要全部删除吗?")},
+                    kThree},
+        BlockedCase{"LockedFindFromFirst",
+                    Holder::OtherProgram,
+                    Command::FindFromFirst,
+                    {message(kSearchFailed), message(kNotFoundFromFirst)},
+                    kThree},
+        BlockedCase{"LockedFindNext",
+                    Holder::OtherProgram,
+                    Command::FindNext,
+                    {message(kNotFoundNext)},
+                    kThree}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Started while another program holds the file: the store cannot read it, says so, and the
+// window opens empty.
+TEST(LockedFileTest, StartWhileLockedShowsTheErrorAndOpensEmpty) {
+    ProgramWindows program;
+    const std::string path = program.databasePath();
+    testsupport::makeNotesFile(path, kThree);
+    const std::optional<std::string> before = fileBytes(path);
+    {
+        LockingProgram other(path);
+        ASSERT_TRUE(other.locked());
+        program.start();
+    }
+    EXPECT_THAT(program.dialogs.shown(),
+                ElementsAre(Entry{Kind::Error, QString::fromStdString("无法读取数据库文件 " + path +
+                                                                      ": database is locked.")}));
+    EXPECT_EQ(program.grid().model()->rowCount(), 0);
+    EXPECT_TRUE(program.countLine().isEmpty());
+    EXPECT_EQ(fileBytes(path), before);
+    showWhatTheUserSaw(program);
+}
+
+// While another program holds the file, moving through notes the grid has not shown yet
+// must not hang on every row: rows that cannot be read show empty, the content view too,
+// and both show the notes again once the file is free.
+TEST(LockedFileTest, GridAndContentViewDoNotHangWhileTheFileIsLocked) {
+    std::vector<Note> notes;
+    for (int i = 1; i <= 200; ++i) {
+        notes.emplace_back("题目" + std::to_string(i), "内容" + std::to_string(i));
+    }
+    ProgramWindows program(notes);
+    QTableView& grid = program.grid();
+    const QAbstractItemModel& model = *grid.model();
+    grid.setFocus();
+    {
+        LockingProgram other(program.databasePath());
+        ASSERT_TRUE(other.locked());
+        QElapsedTimer moving;
+        moving.start();
+        QTest::keyClick(&grid, Qt::Key_PageDown);
+        QTest::keyClick(&grid, Qt::Key_PageDown);
+        QTest::keyClick(&grid, Qt::Key_Down);
+        grid.repaint();
+        // Each row waiting for the lock would take a busy timeout per row and column.
+        EXPECT_LT(moving.elapsed(), store::Database::kBusyTimeoutMs);
+        const int row = grid.currentIndex().row();
+        EXPECT_GT(row, 20);
+        EXPECT_EQ(model.data(model.index(row, 0)).toString(), "");
+        EXPECT_EQ(program.content().toPlainText(), "");
+    }
+    const int row = grid.currentIndex().row();
+    EXPECT_EQ(model.data(model.index(row, 0)).toString(), QString::fromStdString(notes[row].first));
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(program.content().toPlainText(), QString::fromStdString(notes[row + 1].second));
+    EXPECT_EQ(program.fileNotes(), notes);
+}
+
+// ---------------------------------------------------------------------------------------
+// A note another program deletes while the program shows it.
+
+struct DeletedCase {
+    const char* name;
+    std::function<void(User&)> act;
+    std::vector<Entry> boxes;
+    std::vector<Note> fileAfter;
+};
+
+void PrintTo(const DeletedCase& deleted, std::ostream* out) {
+    *out << deleted.name;
+}
+
+class DeletedMeanwhileTest : public testing::TestWithParam<DeletedCase> {};
+
+TEST_P(DeletedMeanwhileTest, UserKeepsWhatTheyWrite) {
+    ProgramWindows program(kThree);
+    User user(program);
+    user.moveTo(1);
+    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容2"));
+    SqliteFile(program.databasePath()).exec(R"(DELETE FROM c WHERE "题目" = '题目2')");
+
+    GetParam().act(user);
+
+    EXPECT_THAT(program.dialogs.shown(), ElementsAreArray(GetParam().boxes));
+    EXPECT_EQ(program.fileNotes(), GetParam().fileAfter);
+    EXPECT_FALSE(program.main().table1.hasPending());
+    showWhatTheUserSaw(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DeletedMeanwhileTest,
+    testing::Values(
+        // The change is written: the note is back, in its place, with the user's text.
+        DeletedCase{"Modify",
+                    [](User& user) {
+                        user.press("btnedit");
+                        EXPECT_EQ(user.title().text(), QString::fromUtf8("题目2"));
+                        retype(user.memo(), QString::fromUtf8("我写的"));
+                        user.confirm();
+                    },
+                    {message(kModified)},
+                    {{"题目1", "内容1"}, {"题目2", "我写的"}, {"题目3", "内容3"}}},
+        DeletedCase{"Delete",
+                    [](User& user) { user.pressYesTo("btndel"); },
+                    {confirm("真的要删除\"题目2\"这个内容吗?"), message(kDeleted)},
+                    {{"题目1", "内容1"}, {"题目3", "内容3"}}},
+        DeletedCase{"FindIt",
+                    [](User& user) { user.find("SpeedButton1", QString::fromUtf8("内容2")); },
+                    {message(kNotFoundFromFirst)},
+                    {{"题目1", "内容1"}, {"题目3", "内容3"}}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
