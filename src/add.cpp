@@ -143,8 +143,14 @@ void Tad::BitBtn1Click() {
         if (addMode) {
             table.append();
         }
-        table.setField(kTitleField, titleText);
-        table.setField(kContentField, content.toStdString());
+        // Modify writes only the boxes the user changed: a stored value the boxes cannot hold
+        // exactly (binary data, a title longer than its field) stays as it is unless edited.
+        if (addMode || edittm->isModified()) {
+            table.setField(kTitleField, titleText);
+        }
+        if (addMode || Memo1->document()->isModified()) {
+            table.setField(kContentField, content.toStdString());
+        }
         table.post();
         form1->writeRecordCount();
         dialogs_.message((addMode ? kAddedMessage : kModifiedMessage).toString());

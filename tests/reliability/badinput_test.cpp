@@ -373,7 +373,7 @@ TEST_F(OddFileTest, TenMegabyteContentIsShownWholeAndCanBeEdited) {
 }
 
 // A title far longer than its 50-character field, put there by another program: shown whole,
-// cut to the field when the user edits it.
+// kept whole while the user does not touch it, cut to the field when the user edits it.
 struct LongTitleCase {
     const char* name;
     std::function<void(User&)> act;
@@ -409,6 +409,15 @@ TEST_P(LongTitleTest, IsShownWholeAndCutOnlyWhenWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, LongTitleTest,
     testing::Values(
+        LongTitleCase{"ContentChanged",
+                      [](User& user) {
+                          user.press("btnedit");
+                          EXPECT_EQ(user.title().text(), kLongTitle);
+                          retype(user.memo(), QString::fromUtf8("新内容"));
+                          user.confirm();
+                      },
+                      {message(kModified)},
+                      {1000}},
         LongTitleCase{"TitleShortened",
                       [](User& user) {
                           user.press("btnedit");
@@ -431,6 +440,27 @@ INSTANTIATE_TEST_SUITE_P(
                       {message(kAdded)},
                       {1000, 25}}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A title and a content declared as other types, holding a number and binary data: the grid
+// shows the number and the blob's type; changing the title leaves the binary content alone.
+TEST_F(OddFileTest, NotesOfOtherTypesKeepWhatTheUserDoesNotChange) {
+    startOn({R"(CREATE TABLE c("题目" INTEGER, "内容" BLOB))",
+             R"(INSERT INTO c VALUES (42, x'E4BDA0E5A5BD'), (7, x'00FF41'))"});
+    EXPECT_EQ(cell(0, 0), "42");
+    EXPECT_EQ(cell(0, 1), "(BLOB)");
+    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("你好"));
+
+    user.moveTo(1);
+    user.press("btnedit");
+    retype(user.title(), "8");
+    user.confirm();
+
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(message(kModified)));
+    EXPECT_EQ(
+        query(R"(SELECT typeof("题目"), "题目", typeof("内容"), hex("内容") FROM c
+                       ORDER BY rowid)"),
+        (Rows{{"integer", "42", "blob", "E4BDA0E5A5BD"}, {"integer", "8", "blob", "00FF41"}}));
+}
 
 // ---------------------------------------------------------------------------------------
 // Control characters and lone surrogates in what the user enters. Keys carrying them insert
