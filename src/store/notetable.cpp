@@ -62,8 +62,10 @@ std::string_view cutToCharacters(std::string_view text, int characters) {
     return text;
 }
 
+// An empty or NULL field reads as a view with no data, which memmem must not be given.
 bool containsBytes(std::string_view text, std::string_view keyword) {
-    return memmem(text.data(), text.size(), keyword.data(), keyword.size()) != nullptr;
+    return text.size() >= keyword.size() &&
+           memmem(text.data(), text.size(), keyword.data(), keyword.size()) != nullptr;
 }
 
 }  // namespace
