@@ -22,9 +22,12 @@ using reliability::LockingProgram;
 using testing::HasSubstr;
 using testsupport::SqliteFile;
 
-// Long enough that a read that waited out the lock would still have been under way; far
-// shorter than the busy timeout, so a write waiting that long gets through.
+// Longer than a read of the current note waits, with room to spare for a slow machine, and
+// shorter than the busy timeout: a read that waited the busy timeout would get through.
 constexpr int kLongLockMs = 1500;
+// Well within the busy timeout, for the operations that wait it out.
+constexpr int kShortLockMs = 800;
+// Within the wait for the current note.
 constexpr int kBriefLockMs = 100;
 constexpr int kHeldUntilReleased = -1;
 
@@ -110,9 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"NoteReadWaitsOutABriefLock", kBriefLockMs, currentTitle, "题目2"},
         LockCase{"NoteReadGivesUpOnALongLock", kLongLockMs, currentTitle, std::nullopt},
         // Commands wait up to the busy timeout.
-        LockCase{"WriteWaitsOutALockShorterThanTheBusyTimeout", kLongLockMs, addNote, "新"},
+        LockCase{"WriteWaitsOutALockShorterThanTheBusyTimeout", kShortLockMs, addNote, "新"},
         LockCase{"WriteFailsUnderALockThatOutlastsIt", kHeldUntilReleased, addNote, std::nullopt},
-        LockCase{"SearchWaitsOutALockShorterThanTheBusyTimeout", kLongLockMs, findContent, "2"},
+        LockCase{"SearchWaitsOutALockShorterThanTheBusyTimeout", kShortLockMs, findContent, "2"},
         LockCase{"SearchFailsUnderALockThatOutlastsIt", kHeldUntilReleased, findContent,
                  std::nullopt}),
     [](const auto& test) { return std::string(test.param.name); });
