@@ -63,6 +63,15 @@ std::string_view cutToCharacters(std::string_view text, int characters) {
 }
 
 // An empty or NULL field reads as a view with no data, which memmem must not be given.
+// Titles are kept in memory only as these hashes, to find a title without reading every row.
+std::uint32_t titleHash(std::string_view title) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : title) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return hash;
+}
+
 bool containsBytes(std::string_view text, std::string_view keyword) {
     return text.size() >= keyword.size() &&
            memmem(text.data(), text.size(), keyword.data(), keyword.size()) != nullptr;
@@ -99,13 +108,14 @@ void NoteTable::close() noexcept {
     open_ = false;
     fields_.clear();
     rowids_.clear();
+    titleHashes_.clear();
     current_ = -1;
     pending_.reset();
     currentCache_.reset();
     selectRow_.reset();
     selectGridRow_.reset();
     insertWithRowid_.reset();
-    findTitle_.reset();
+    titleEquals_.reset();
     deleteRow_.reset();
     deleteAll_.reset();
     scanField_.clear();
@@ -177,21 +187,29 @@ void NoteTable::prepareStatements() {
         db, "INSERT INTO " + table + " (rowid, " + all + ") VALUES (?" + parameters + ")");
     deleteRow_ = std::make_unique<Statement>(db, "DELETE FROM " + table + " WHERE rowid = ?");
     deleteAll_ = std::make_unique<Statement>(db, "DELETE FROM " + table);
-    const int title = fieldIndex(kTitleField);
-    if (title >= 0) {
-        findTitle_ = std::make_unique<Statement>(db, "SELECT rowid FROM " + table + " WHERE " +
-                                                         quoted(fields_[title].name) +
-                                                         " = ? ORDER BY rowid LIMIT 1");
+    titleField_ = fieldIndex(kTitleField);
+    if (titleField_ >= 0) {
+        titleEquals_ =
+            std::make_unique<Statement>(db, "SELECT " + quoted(fields_[titleField_].name) +
+                                                " = ? FROM " + table + " WHERE rowid = ?");
     }
     scanField_.resize(fields_.size());
 }
 
+// One pass over the table: the rowids in order and, beside them, the hashes of the titles.
 void NoteTable::loadRowids() {
-    Statement rowids(connection_.handle(),
-                     "SELECT rowid FROM " + quoted(kName) + " ORDER BY rowid");
-    while (rowids.step()) {
-        rowids_.push_back(rowids.int64(0));
+    const std::string title = titleField_ >= 0 ? quoted(fields_[titleField_].name) : "NULL";
+    Statement rows(connection_.handle(),
+                   "SELECT rowid, " + title + " FROM " + quoted(kName) + " ORDER BY rowid");
+    while (rows.step()) {
+        rowids_.push_back(rows.int64(0));
+        titleHashes_.push_back(titleHash(rows.text(1)));
     }
+}
+
+std::uint32_t NoteTable::pendingTitleHash() const {
+    const bool assigned = titleField_ >= 0 && pending_->values[titleField_].has_value();
+    return titleHash(assigned ? *pending_->values[titleField_] : std::string_view{});
 }
 
 void NoteTable::requireOpen() const {
@@ -328,24 +346,29 @@ std::string NoteTable::fieldText(int field) const {
 bool NoteTable::findTitle(std::string_view title) {
     requireOpen();
     settle();
-    if (!findTitle_) {
+    if (titleField_ < 0) {
         throw StoreError("表 c 没有字段 " + std::string(kTitleField));
     }
-    int found = -1;
+    // The hashes pick the rows worth asking about; the database compares the titles.
+    const std::uint32_t wanted = titleHash(title);
     try {
-        ResetGuard reset(*findTitle_);
-        findTitle_->bind(1, title);
-        if (findTitle_->step()) {
-            found = rowOf(findTitle_->int64(0));
+        for (std::size_t row = 0; row < titleHashes_.size(); ++row) {
+            if (titleHashes_[row] == wanted && titleEquals(static_cast<int>(row), title)) {
+                setCurrent(static_cast<int>(row));
+                return true;
+            }
         }
     } catch (const StoreError&) {
-        return false;  // a lookup that fails finds nothing
+        // A lookup that fails finds nothing.
     }
-    if (found < 0) {
-        return false;
-    }
-    setCurrent(found);
-    return true;
+    return false;
+}
+
+bool NoteTable::titleEquals(int row, std::string_view title) const {
+    ResetGuard reset(*titleEquals_);
+    titleEquals_->bind(1, title);
+    titleEquals_->bind(2, rowids_[row]);
+    return titleEquals_->step() && !titleEquals_->isNull(0) && titleEquals_->int64(0) != 0;
 }
 
 std::optional<int> NoteTable::findContaining(int field, std::string_view keyword, int fromRow) {
@@ -485,10 +508,12 @@ void NoteTable::postNew() {
         insert.run();
     }
     const std::int64_t rowid = sqlite3_last_insert_rowid(connection_.handle());
+    const std::uint32_t hash = pendingTitleHash();
     pending_.reset();
     const auto place = std::lower_bound(rowids_.begin(), rowids_.end(), rowid);
     const int row = static_cast<int>(place - rowids_.begin());
     rowids_.insert(place, rowid);
+    titleHashes_.insert(titleHashes_.begin() + row, hash);
     // The rows from the new one on have moved down by one; the cursor moves to the new one.
     current_ = row <= current_ ? current_ + 1 : current_;
     notify([row](TableObserver& o) { o.rowsInserted(row, 1); });
@@ -519,6 +544,9 @@ void NoteTable::postChange() {
     }
     if (sqlite3_changes(connection_.handle()) == 0) {
         writeBack(rowid);
+    }
+    if (titleField_ >= 0 && pending_->values[titleField_]) {
+        titleHashes_[current_] = pendingTitleHash();
     }
     pending_.reset();
     currentCache_.reset();
@@ -581,6 +609,7 @@ void NoteTable::remove() {
     }
     const int row = current_;
     rowids_.erase(rowids_.begin() + row);
+    titleHashes_.erase(titleHashes_.begin() + row);
     currentCache_.reset();
     current_ = std::min(row, count() - 1);
     notify([row](TableObserver& o) { o.rowsRemoved(row, 1); });
@@ -599,6 +628,7 @@ void NoteTable::removeAll() {
     }
     const int removed = count();
     rowids_.clear();
+    titleHashes_.clear();
     currentCache_.reset();
     current_ = -1;
     if (removed > 0) {

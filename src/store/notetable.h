@@ -127,6 +127,8 @@ private:
     void requireOpen() const;
     void loadSchema();
     void loadRowids();
+    bool titleEquals(int row, std::string_view title) const;
+    std::uint32_t pendingTitleHash() const;
     void prepareStatements();
     void reconnectForWriting();
     void setCurrent(int row);
@@ -149,6 +151,9 @@ private:
     bool open_ = false;
     std::vector<Field> fields_;
     std::vector<std::int64_t> rowids_;
+    // Beside each rowid, a hash of that record's title as this program last wrote or read it.
+    std::vector<std::uint32_t> titleHashes_;
+    int titleField_ = -1;
     int current_ = -1;
     std::optional<Pending> pending_;
 
@@ -157,7 +162,7 @@ private:
     std::unique_ptr<Statement> selectRow_;
     std::unique_ptr<Statement> selectGridRow_;
     std::unique_ptr<Statement> insertWithRowid_;
-    std::unique_ptr<Statement> findTitle_;
+    std::unique_ptr<Statement> titleEquals_;
     std::unique_ptr<Statement> deleteRow_;
     std::unique_ptr<Statement> deleteAll_;
     std::vector<std::unique_ptr<Statement>> scanField_;  // prepared on first search of a field
