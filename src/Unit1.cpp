@@ -35,6 +35,7 @@ constexpr int kCoolBarHeight = 61;
 constexpr int kStatusBarHeight = 19;
 constexpr int kGridWidth = 169;
 constexpr int kRowHeight = 17;
+constexpr int kIndicatorWidth = 14;
 // The content view keeps at least this width; a grid dragged narrower than it vanishes.
 constexpr int kMinimumPaneWidth = 30;
 
@@ -44,6 +45,14 @@ const QColor kFixedAreaColour(177, 202, 147);
 const QColor kContentTextColour(48, 144, 207);
 
 constexpr auto kContentField = u"内容";
+
+// The grid's row indicator: always as wide as the indicator, so that moving it costs no
+// measuring of the rows around it.
+class IndicatorColumn final : public QHeaderView {
+public:
+    explicit IndicatorColumn(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override { return {kIndicatorWidth, defaultSectionSize()}; }
+};
 
 QString storeText(const std::string& text) {
     return QString::fromStdString(text);
@@ -110,10 +119,10 @@ void Tform1::createLayout() {
         "QHeaderView::section, QTableCornerButton::section {"
         " background-color: %1; border: 1px solid palette(mid); border-width: 0 1px 1px 0; }"_s.arg(
             kFixedAreaColour.name()));
-    QHeaderView* indicator = grid1->verticalHeader();
+    auto* indicator = new IndicatorColumn(grid1);
+    grid1->setVerticalHeader(indicator);
     indicator->setSectionResizeMode(QHeaderView::Fixed);
     indicator->setDefaultSectionSize(kRowHeight);
-    indicator->setMinimumWidth(14);
     indicator->setDefaultAlignment(Qt::AlignCenter);
     grid1->horizontalHeader()->setHighlightSections(false);
     grid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

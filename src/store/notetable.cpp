@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "statement.h"
 #include "storeerror.h"
@@ -65,11 +66,7 @@ std::string_view cutToCharacters(std::string_view text, int characters) {
 // An empty or NULL field reads as a view with no data, which memmem must not be given.
 // Titles are kept in memory only as these hashes, to find a title without reading every row.
 std::uint32_t titleHash(std::string_view title) {
-    std::uint32_t hash = 2166136261u;  // FNV-1a
-    for (const char c : title) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    }
-    return hash;
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(title));
 }
 
 bool containsBytes(std::string_view text, std::string_view keyword) {
@@ -578,7 +575,12 @@ void NoteTable::cancel() {
         return;
     }
     const bool wasNew = pending_->isNew;
+    const bool showedValues = pending_->anyAssigned();
     pending_.reset();
+    // Only assigned values were ever shown in place of the record's own.
+    if (!showedValues) {
+        return;
+    }
     const int row = current_;
     if (wasNew) {
         notify([row](TableObserver& o) { o.currentChanged(row); });
