@@ -200,7 +200,7 @@ void NoteTable::loadRowids() {
                    "SELECT rowid, " + title + " FROM " + quoted(kName) + " ORDER BY rowid");
     while (rows.step()) {
         rowids_.push_back(rows.int64(0));
-        titleHashes_.push_back(titleHash(rows.text(1)));
+        titleHashes_.push_back(titleHash(rows.bytes(1)));
     }
 }
 

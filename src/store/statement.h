@@ -27,6 +27,9 @@ public:
     bool isNull(int column) const;
     std::int64_t int64(int column) const;
     std::string_view text(int column) const;  // empty for NULL
+    // The value's bytes as stored, without the copy that text() may need to end them with a
+    // zero; for reading through many rows.
+    std::string_view bytes(int column) const;
 
 private:
     struct Finalize {
