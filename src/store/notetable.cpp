@@ -8,23 +8,13 @@
 #include <cstring>
 #include <functional>
 
+#include "sqlnames.h"
 #include "statement.h"
 #include "storeerror.h"
 
 namespace store {
 
 namespace {
-
-std::string quoted(std::string_view identifier) {
-    std::string result = "\"";
-    for (const char c : identifier) {
-        result += c;
-        if (c == '"') {
-            result += '"';
-        }
-    }
-    return result + "\"";
-}
 
 std::string upper(std::string_view text) {
     std::string result(text);
@@ -154,12 +144,12 @@ void NoteTable::prepareStatements() {
     scanField_.clear();
     writes_.clear();
     sqlite3* db = connection_.handle();
-    const std::string table = quoted(kName);
+    const std::string table = quotedIdentifier(kName);
     std::string all;
     std::string grid;
     std::string parameters;
     for (const Field& field : fields_) {
-        const std::string name = quoted(field.name);
+        const std::string name = quotedIdentifier(field.name);
         const char* separator = all.empty() ? "" : ", ";
         all += separator + name;
         parameters += ", ?";
@@ -186,18 +176,19 @@ void NoteTable::prepareStatements() {
     deleteAll_ = std::make_unique<Statement>(db, "DELETE FROM " + table);
     titleField_ = fieldIndex(kTitleField);
     if (titleField_ >= 0) {
-        titleEquals_ =
-            std::make_unique<Statement>(db, "SELECT " + quoted(fields_[titleField_].name) +
-                                                " = ? FROM " + table + " WHERE rowid = ?");
+        titleEquals_ = std::make_unique<Statement>(
+            db, "SELECT " + quotedIdentifier(fields_[titleField_].name) + " = ? FROM " + table +
+                    " WHERE rowid = ?");
     }
     scanField_.resize(fields_.size());
 }
 
 // One pass over the table: the rowids in order and, beside them, the hashes of the titles.
 void NoteTable::loadRowids() {
-    const std::string title = titleField_ >= 0 ? quoted(fields_[titleField_].name) : "NULL";
-    Statement rows(connection_.handle(),
-                   "SELECT rowid, " + title + " FROM " + quoted(kName) + " ORDER BY rowid");
+    const std::string title =
+        titleField_ >= 0 ? quotedIdentifier(fields_[titleField_].name) : "NULL";
+    Statement rows(connection_.handle(), "SELECT rowid, " + title + " FROM " +
+                                             quotedIdentifier(kName) + " ORDER BY rowid");
     while (rows.step()) {
         rowids_.push_back(rows.int64(0));
         titleHashes_.push_back(titleHash(rows.bytes(1)));
@@ -380,8 +371,9 @@ std::optional<int> NoteTable::findContaining(int field, std::string_view keyword
     auto& scan = scanField_[field];
     if (!scan) {
         scan = std::make_unique<Statement>(
-            connection_.handle(), "SELECT rowid, " + quoted(fields_[field].name) + " FROM " +
-                                      quoted(kName) + " WHERE rowid >= ? ORDER BY rowid");
+            connection_.handle(), "SELECT rowid, " + quotedIdentifier(fields_[field].name) +
+                                      " FROM " + quotedIdentifier(kName) +
+                                      " WHERE rowid >= ? ORDER BY rowid");
     }
     ResetGuard reset(*scan);
     scan->bind(1, rowids_[fromRow]);
@@ -438,21 +430,22 @@ Statement& NoteTable::writeStatement(bool isNew, const std::vector<int>& assigne
     }
     std::string sql;
     if (isNew && assignedFields.empty()) {
-        sql = "INSERT INTO " + quoted(kName) + " DEFAULT VALUES";
+        sql = "INSERT INTO " + quotedIdentifier(kName) + " DEFAULT VALUES";
     } else if (isNew) {
         std::string names;
         std::string values;
         for (const int field : assignedFields) {
-            names += (names.empty() ? "" : ", ") + quoted(fields_[field].name);
+            names += (names.empty() ? "" : ", ") + quotedIdentifier(fields_[field].name);
             values += values.empty() ? "?" : ", ?";
         }
-        sql = "INSERT INTO " + quoted(kName) + " (" + names + ") VALUES (" + values + ")";
+        sql = "INSERT INTO " + quotedIdentifier(kName) + " (" + names + ") VALUES (" + values + ")";
     } else {
         std::string assignments;
         for (const int field : assignedFields) {
-            assignments += (assignments.empty() ? "" : ", ") + quoted(fields_[field].name) + " = ?";
+            assignments +=
+                (assignments.empty() ? "" : ", ") + quotedIdentifier(fields_[field].name) + " = ?";
         }
-        sql = "UPDATE " + quoted(kName) + " SET " + assignments + " WHERE rowid = ?";
+        sql = "UPDATE " + quotedIdentifier(kName) + " SET " + assignments + " WHERE rowid = ?";
     }
     writes_.emplace_back(key, std::make_unique<Statement>(connection_.handle(), sql));
     return *writes_.back().second;

@@ -13,21 +13,11 @@
 #include <type_traits>
 
 #include "importerror.h"
+#include "sqlnames.h"
 
 namespace importjet {
 
 namespace {
-
-std::string quoted(const std::string& identifier) {
-    std::string result = "\"";
-    for (const char c : identifier) {
-        result += c;
-        if (c == '"') {
-            result += '"';
-        }
-    }
-    return result + "\"";
-}
 
 std::string systemError() {
     return std::strerror(errno);
@@ -116,13 +106,13 @@ void NotesFileWriter::createTable(const std::vector<TargetField>& fields) {
     std::string parameters;
     for (const TargetField& field : fields) {
         const char* separator = columns.empty() ? "" : ", ";
-        columns += separator + quoted(field.name);
+        columns += separator + store::quotedIdentifier(field.name);
         if (!field.declaredType.empty()) {
             columns += " " + field.declaredType;
         }
         parameters += parameters.empty() ? "?" : ", ?";
     }
-    const std::string table = quoted(kTableName);
+    const std::string table = store::quotedIdentifier(kTableName);
     exec(("CREATE TABLE " + table + " (" + columns + ")").c_str());
     const std::string insert = "INSERT INTO " + table + " VALUES (" + parameters + ")";
     sqlite3_stmt* prepared = nullptr;
