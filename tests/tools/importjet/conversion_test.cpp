@@ -20,6 +20,10 @@ struct DateCase {
     std::optional<std::string> text;
 };
 
+void PrintTo(const DateCase& date, std::ostream* out) {
+    *out << date.days;
+}
+
 class DateTextTest : public testing::TestWithParam<DateCase> {};
 
 TEST_P(DateTextTest, WritesTheDateAccessShows) {
@@ -49,6 +53,10 @@ struct CurrencyCase {
     const char* text;
 };
 
+void PrintTo(const CurrencyCase& amount, std::ostream* out) {
+    *out << amount.tenThousandths;
+}
+
 class CurrencyTextTest : public testing::TestWithParam<CurrencyCase> {};
 
 TEST_P(CurrencyTextTest, WritesFourExactDecimals) {
@@ -67,6 +75,10 @@ struct ExactNumberCase {
     const char* decimal;
     Value value;
 };
+
+void PrintTo(const ExactNumberCase& number, std::ostream* out) {
+    *out << number.decimal;
+}
 
 class ExactNumberTest : public testing::TestWithParam<ExactNumberCase> {};
 
