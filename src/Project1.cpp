@@ -8,7 +8,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarvesh"));
+    QApplication::setApplicationName(QString::fromUtf16(platform::kApplicationTitle));
 
     platform::QtDialogs dialogs;
     Tform1 mainWindow(dialogs, QApplication::applicationFilePath());

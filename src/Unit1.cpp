@@ -66,7 +66,9 @@ QString forDisplay(QString text) {
 }  // namespace
 
 Tform1::Tform1(platform::Dialogs& dialogs, const QString& executablePath, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs), instanceGuard_(u"Tarvesh"_s) {
+    : QMainWindow(parent),
+      dialogs_(dialogs),
+      instanceGuard_(QString::fromUtf16(platform::kApplicationTitle)) {
     createLayout();
     createBindings();
     connectSignals();
