@@ -23,12 +23,8 @@
 #include "add.h"
 #include "find.h"
 #include "programwindows.h"
+#include "readable.h"
 #include "readonly.h"
-
-// Readable failures: a QString printed as text, not as a row of bytes.
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -230,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     {{"第一条", "内容"}},
                     "第一条"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 TEST_F(EditorTest, ModifyOpensOnTheCurrentNoteAndEmptyStoreOpensEmpty) {
     startWith(kFour, 1);
@@ -329,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GiveUpCase{"CancelInModifyMode", Mode::Modify, pressCancel},
                     GiveUpCase{"TitleBarCloseInAddMode", Mode::Add, closeFromTitleBar},
                     GiveUpCase{"TitleBarCloseInModifyMode", Mode::Modify, closeFromTitleBar}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 // What settles the note left pending by a write the file refused, once it takes writes again.
 struct RefusedWriteCase {
@@ -417,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      confirmAgain,
                                      {message(kModified)},
                                      replaced(kFour, 1, {"新题目", "新内容\r\n第二行"})}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 struct TitleLimitCase {
     const char* name;
@@ -481,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
         TitleLimitCase{"PastedTextIsCutToFit", pasteThirtyChinese, kThirtyChinese.first(25)},
         TitleLimitCase{"InputMethodTextIsCutToFit", commitThirtyChineseFromAnInputMethod,
                        kThirtyChinese.first(25)}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 // Titles longer than the user may type, put in by modify, are shown whole; the user may
 // shorten them, or replace part of them with text no wider, but not lengthen them.

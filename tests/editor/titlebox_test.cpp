@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ansilineedit.h"
-
-// Readable failures: a QString printed as text, not as a row of bytes.
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+#include "readable.h"
 
 namespace {
 
@@ -57,6 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CursorElsewhereFallsBackToTheCommonEnds", "ab", "a中文字b", 0, "a中文b", 3},
         // Repeated text is ambiguous; the cursor tells where the insertion went.
         EditCase{"CursorPlacesAnInsertionIntoRepeatedText", "ab", "abababab", 6, "ababab", 4}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "Unit1.h"
 #include "programwindows.h"
+#include "readable.h"
 #include "readonly.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST_P(DeleteAllTest, LeavesNoNoteAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(Stores, DeleteAllTest,
                          testing::Values(DeleteAllCase{"FiveNotes", kFive},
                                          DeleteAllCase{"NoNotes", {}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testsupport::CaseName());
 
 // Refusing, by No or by closing the box, is the same answer: nothing changes.
 struct RefusalCase {
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, RefusalTest,
     testing::Values(RefusalCase{"DeleteOne", &Tform1::btndelClick, "真的要删除\"c\"这个内容吗?"},
                     RefusalCase{"DeleteAll", &Tform1::btndelallClick, "真的要全部删除吗?"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 class ReadOnlyDeleteTest : public testing::TestWithParam<RefusalCase> {};
 
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, ReadOnlyDeleteTest,
     testing::Values(RefusalCase{"DeleteOne", &Tform1::btndelClick, "真的要删除\"c\"这个内容吗?"},
                     RefusalCase{"DeleteAll", &Tform1::btndelallClick, "真的要全部删除吗?"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 TEST(DeleteTest, StoreThatFailedToOpenKeepsBothCommandsSilent) {
     ProgramWindows program;

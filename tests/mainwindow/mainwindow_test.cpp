@@ -20,6 +20,7 @@
 #include "add.h"
 #include "find.h"
 #include "programwindows.h"
+#include "readable.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GridKeyCase{"DownOnLast", Qt::Key_Down, Qt::NoModifier, 59, 59},
                     GridKeyCase{"CtrlEnd", Qt::Key_End, Qt::ControlModifier, 0, 59},
                     GridKeyCase{"CtrlHome", Qt::Key_Home, Qt::ControlModifier, 30, 0}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 TEST(MainWindowTest, PageKeysMoveByAPage) {
     ProgramWindows program(numberedNotes(60));
@@ -239,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Letters, LetterKeyTest,
                                          LetterCase{"nothing_x", Qt::Key_X, Qt::NoModifier},
                                          LetterCase{"nothing_ctrlE", Qt::Key_E,
                                                     Qt::ControlModifier}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testsupport::CaseName());
 
 // Dragging the bar between the grid and the content view sets the grid's width on release;
 // the content view keeps 30 pixels, and a grid of 30 pixels or fewer goes altogether.

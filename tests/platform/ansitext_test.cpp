@@ -1,4 +1,5 @@
 #include "ansitext.h"
+#include "readable.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,6 @@
 namespace {
 
 using namespace Qt::StringLiterals;
-
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& tested) {
-    return tested.param.name;
-}
 
 struct WidthCase {
     const char* name;
@@ -44,6 +40,6 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"HighSurrogateBeforeLetter", QString(QChar(0xD83D)) + u"字"_s, 4},
         WidthCase{"TwoHighSurrogatesThenLow",
                   QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE00), 6}),
-    caseName<WidthCase>);
+    testsupport::CaseName());
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real boxes, shown on the offscreen platform: a timer finds the modal box, looks at it
 // and answers it with keys or the mouse, as a user would.
 #include "dialogs.h"
+#include "readable.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +25,9 @@
 #include <QTest>
 #include <QTimer>
 
-// Readable failures: a QString printed as text, not as a row of bytes.
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using namespace Qt::StringLiterals;
-
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& tested) {
-    return tested.param.name;
-}
 
 // ---- The full stop of the error box ---------------------------------------------------------
 
@@ -68,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FullStopCase{"TrailingNewline", u"failed\n"_s, u"failed\n"_s},
                     FullStopCase{"Empty", QString(), QString()},
                     FullStopCase{"ChineseFullStop", u"失败。"_s, u"失败。."_s}),
-    caseName<FullStopCase>);
+    testsupport::CaseName());
 
 // ---- Driving a real box ---------------------------------------------------------------------
 
@@ -295,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {u"OK"_s},
                              u"OK"_s,
                              u"OK"_s}),
-    caseName<LookCase>);
+    testsupport::CaseName());
 
 // ---- Button order under every desktop's button layout -------------------------------------
 
@@ -393,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ConfirmCase{"ClickYes", clickButton(u"&Yes"_s), true},
                     ConfirmCase{"ClickNo", clickButton(u"&No"_s), false},
                     ConfirmCase{"Closed", closeBox(), false}),
-    caseName<ConfirmCase>);
+    testsupport::CaseName());
 
 // ---- Closing the boxes with one OK button ---------------------------------------------------
 
@@ -429,6 +420,6 @@ INSTANTIATE_TEST_SUITE_P(
                     OkBoxCase{"ErrorReturn", showError, pressKey(Qt::Key_Return)},
                     OkBoxCase{"ErrorEscape", showError, pressKey(Qt::Key_Escape)},
                     OkBoxCase{"ErrorClosed", showError, closeBox()}),
-    caseName<OkBoxCase>);
+    testsupport::CaseName());
 
 }  // namespace

@@ -17,12 +17,8 @@
 #include <QProcessEnvironment>
 #include <QSysInfo>
 
+#include "readable.h"
 #include "tempdir.h"
-
-// Readable failures: a QString printed as text, not as a row of bytes.
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "find.h"
 #include "lockingprogram.h"
 #include "programwindows.h"
+#include "readable.h"
 #include "readonly.h"
 #include "sqlitefile.h"
 
@@ -266,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                 file.exec(R"(INSERT INTO c VALUES ('t', 'c'))");
             },
             {"WITHOUT ROWID"}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 // ---------------------------------------------------------------------------------------
 // Files the program opens although their contents are not what it writes.
@@ -439,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       {message(kAdded)},
                       {1000, 25}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 // A title and a content declared as other types, holding a number and binary data: the grid
 // shows the number and the blob's type; changing the title leaves the binary content alone.
@@ -506,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, OddTextTest,
                                          OddTextCase{"Pasted", pasteText, "a\x01?b\x1f?c\x7f"},
                                          OddTextCase{"FromAnInputMethod", commitFromInputMethod,
                                                      "a\x01?b\x1f?c\x7f"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(OddFileTest, TitleOfControlCharactersOnlyIsBlank) {
     startWith({{"一", "1"}});
@@ -670,7 +671,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Command::FindNext,
                     {message(kNotFoundNext)},
                     kThree}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 // Started while another program holds the file: the store cannot read it, says so, and the
 // window opens empty.
@@ -780,6 +781,6 @@ INSTANTIATE_TEST_SUITE_P(
                     [](User& user) { user.find("SpeedButton1", QString::fromUtf8("内容2")); },
                     {message(kNotFoundFromFirst)},
                     {{"题目1", "内容1"}, {"题目3", "内容3"}}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 }  // namespace

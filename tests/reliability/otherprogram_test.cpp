@@ -12,6 +12,7 @@
 #include "database.h"
 #include "lockingprogram.h"
 #include "notetable.h"
+#include "readable.h"
 #include "sqlitefile.h"
 #include "storeerror.h"
 #include "tempdir.h"
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"SearchWaitsOutALockShorterThanTheBusyTimeout", kShortLockMs, findContent, "2"},
         LockCase{"SearchFailsUnderALockThatOutlastsIt", kHeldUntilReleased, findContent,
                  std::nullopt}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 // Once the other program lets go, what could not be read reads, and a refused write is still
 // pending and goes in.
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeletedCase{"ReadBeforeItWent", true, {"2", "b", "changed", "2"}},
         // Never read: only the change can be written back.
         DeletedCase{"NeverRead", false, {"2", std::nullopt, "changed", std::nullopt}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 TEST(DeletedNoteTest, DeletingItAgainRemovesItFromTheCursorQuietly) {
     testsupport::TempDir dir;

@@ -23,6 +23,7 @@
 #include "Unit1.h"
 #include "find.h"
 #include "programwindows.h"
+#include "readable.h"
 #include "readonly.h"
 
 namespace {
@@ -305,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "abc",
                    {{Button::Next, 2, nullptr}},
                    Pending::NewBlank}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 TEST(SearchScaleTest, MovesTheCursorOnceWhateverTheNotesBetween) {
     std::vector<Note> notes;
@@ -404,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 Failure::PendingNoteOnReadOnlyFile,
                                 Button::Next,
                                 {kNotFoundNext}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 // ---------------------------------------------------------------------------------------
 // Keys.
@@ -484,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Enter_inKeywordBox", "Edit1", Qt::Key_Return, Qt::NoModifier, Effect::Nothing},
         KeyCase{"KeypadEnter_inKeywordBox", "Edit1", Qt::Key_Enter, Qt::KeypadModifier,
                 Effect::Nothing}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testsupport::CaseName());
 
 TEST(SearchFocusTest, KeywordBoxGetsTheFocusBackAfterASearch) {
     ProgramWindows program(std::vector<Note>{{"abc", "1"}, {"x", "2"}});

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "notetable.h"
+#include "readable.h"
 #include "readonly.h"
 #include "sqlitefile.h"
 #include "storeerror.h"
@@ -109,8 +110,7 @@ const BadFile kBadFiles[] = {
      {"不是表", "view"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(kBadFiles),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(kBadFiles), testsupport::CaseName());
 
 TEST(DatabaseTest, NeverCreatesTheFile) {
     TempDir dir;
