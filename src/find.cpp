@@ -181,9 +181,7 @@ bool Tfin::moveToMatchOrLast(store::NoteTable& table, int fromRow) const {
         table.moveTo(*found);
         return true;
     }
-    if (table.count() > 0) {
-        table.moveTo(table.count() - 1);
-    }
+    table.last();
     return false;
 }
 
