@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <initializer_list>
+
 #include "add.h"
 #include "dbpath.h"
 #include "find.h"
@@ -136,6 +138,14 @@ void Tform1::createLayout() {
     QPalette memoPalette = DBMemo1->palette();
     memoPalette.setColor(QPalette::Text, kContentTextColour);
     DBMemo1->setPalette(memoPalette);
+
+    // The style sheets above cut the panes off from the window's font. Without it again they
+    // would draw in the default face, which has no Chinese, and look up a fallback face for
+    // every Chinese character each time they lay out text.
+    for (QWidget* pane :
+         std::initializer_list<QWidget*>{grid1, grid1->horizontalHeader(), indicator, DBMemo1}) {
+        pane->setFont(font());
+    }
 
     Splitter2->setCollapsible(0, true);
     Splitter2->setCollapsible(1, false);
