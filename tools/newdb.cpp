@@ -1,6 +1,7 @@
 // newdb PATH: creates an empty notes file at PATH, with table c ("题目" VARCHAR(50),
-// "内容" TEXT). Both fields are declared with text affinity, so a title such as "0123" stays
-// text. An existing file is never overwritten.
+// "内容" TEXT) and the counter the program keeps the number of notes in. Both fields are
+// declared with text affinity, so a title such as "0123" stays text. An existing file is never
+// overwritten.
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -11,9 +12,17 @@
 #include <memory>
 #include <string>
 
+#include "rowcounter.h"
+
 namespace {
 
 constexpr const char* kCreateTable = R"sql(CREATE TABLE c ("题目" VARCHAR(50), "内容" TEXT))sql";
+
+// Table and counter together: a file is never left with one of them only.
+std::string creationSql() {
+    return std::string("BEGIN;\n") + kCreateTable + ";\n" + std::string(store::kCreateRowCounter) +
+           "COMMIT;\n";
+}
 
 struct CloseDatabase {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -42,7 +51,7 @@ int createNotesFile(const std::string& path) {
     int rc = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
     std::unique_ptr<sqlite3, CloseDatabase> db(opened);
     if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db.get(), creationSql().c_str(), nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         std::cerr << "newdb: cannot create table c in " << path << ": "

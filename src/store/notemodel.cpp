@@ -28,11 +28,24 @@ int NoteModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : columns_;
 }
 
+// Sets a flag for the life of one structural change or one row read.
+class NoteModel::ScopedFlag {
+public:
+    explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ScopedFlag() { flag_ = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
 const NoteModel::Row* NoteModel::cachedRow(int row) const {
     if (Row* cached = rowCache_.object(row)) {
         return cached;
     }
     try {
+        const ScopedFlag reading(readingRow_);
         auto values = std::make_unique<Row>(table_.gridRow(row));
         Row* inserted = values.get();
         rowCache_.insert(row, values.release());
@@ -105,20 +118,15 @@ void NoteModel::markCurrent(int row) {
     emit currentRowChanged(row);
 }
 
-// Sets a flag for the life of one structural change.
-class NoteModel::RowChange {
-public:
-    explicit RowChange(bool& flag) : flag_(flag) { flag_ = true; }
-    ~RowChange() { flag_ = false; }
-    RowChange(const RowChange&) = delete;
-    RowChange& operator=(const RowChange&) = delete;
-
-private:
-    bool& flag_;
-};
-
 void NoteModel::tableReset() {
-    const RowChange change(changingRows_);
+    // Reading a row can find that another program changed the table; a view painting that row
+    // must not be reset under its feet, so the reset waits for the event loop.
+    if (readingRow_) {
+        QMetaObject::invokeMethod(
+            this, [this] { tableReset(); }, Qt::QueuedConnection);
+        return;
+    }
+    const ScopedFlag change(changingRows_);
     beginResetModel();
     rowCache_.clear();
     columns_ = table_.isOpen() ? static_cast<int>(table_.fields().size()) : 0;
@@ -129,7 +137,7 @@ void NoteModel::tableReset() {
 }
 
 void NoteModel::rowsInserted(int first, int count) {
-    const RowChange change(changingRows_);
+    const ScopedFlag change(changingRows_);
     beginInsertRows({}, first, first + count - 1);
     rowCache_.clear();
     rows_ += count;
@@ -140,7 +148,7 @@ void NoteModel::rowsInserted(int first, int count) {
 }
 
 void NoteModel::rowsRemoved(int first, int count) {
-    const RowChange change(changingRows_);
+    const ScopedFlag change(changingRows_);
     beginRemoveRows({}, first, first + count - 1);
     rowCache_.clear();
     rows_ -= count;

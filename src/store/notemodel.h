@@ -45,7 +45,7 @@ signals:
 
 private:
     using Row = std::vector<std::optional<std::string>>;
-    class RowChange;
+    class ScopedFlag;
 
     void tableReset() override;
     void rowsInserted(int first, int count) override;
@@ -63,5 +63,6 @@ private:
     int columns_ = 0;
     int markedRow_ = -1;
     bool changingRows_ = false;
+    mutable bool readingRow_ = false;
     mutable QCache<int, Row> rowCache_{256};
 };

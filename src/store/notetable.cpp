@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 
+#include "rowcounter.h"
 #include "sqlnames.h"
 #include "statement.h"
 #include "storeerror.h"
@@ -66,6 +68,42 @@ bool containsBytes(std::string_view text, std::string_view keyword) {
 
 }  // namespace
 
+// Reads rowids for the row list through two statements prepared once.
+class NoteTable::RowSource final : public RowidList::Source {
+public:
+    explicit RowSource(sqlite3* db)
+        : ascending_(db, select("")), descending_(db, select(" DESC")) {}
+
+    std::vector<std::int64_t> between(std::optional<std::int64_t> above,
+                                      std::optional<std::int64_t> below, bool descending,
+                                      std::optional<int> limit) override {
+        constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+        constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+        if ((above && *above == highest) || (below && *below == lowest)) {
+            return {};
+        }
+        Statement& rows = descending ? descending_ : ascending_;
+        ResetGuard reset(rows);
+        rows.bind(1, above ? *above + 1 : lowest);
+        rows.bind(2, below ? *below - 1 : highest);
+        rows.bind(3, std::int64_t{limit.value_or(-1)});
+        std::vector<std::int64_t> rowids;
+        while (rows.step()) {
+            rowids.push_back(rows.int64(0));
+        }
+        return rowids;
+    }
+
+private:
+    static std::string select(std::string_view order) {
+        return "SELECT rowid FROM " + quotedIdentifier(kName) +
+               " WHERE rowid BETWEEN ? AND ? ORDER BY rowid" + std::string(order) + " LIMIT ?";
+    }
+
+    Statement ascending_;
+    Statement descending_;
+};
+
 bool NoteTable::Pending::anyAssigned() const {
     return std::any_of(values.begin(), values.end(),
                        [](const auto& value) { return value.has_value(); });
@@ -80,13 +118,13 @@ void NoteTable::open() {
     try {
         loadSchema();
         prepareStatements();
-        loadRowids();
+        loadCount();
     } catch (...) {
         close();
         throw;
     }
     open_ = true;
-    current_ = rowids_.empty() ? -1 : 0;
+    current_ = count() > 0 ? 0 : -1;
     notify([](TableObserver& o) { o.tableReset(); });
 }
 
@@ -94,8 +132,9 @@ void NoteTable::close() noexcept {
     const bool wasOpen = open_;
     open_ = false;
     fields_.clear();
-    rowids_.clear();
-    titleHashes_.clear();
+    rows_.reset(0);
+    titleHashes_.reset();
+    rowSource_.reset();
     current_ = -1;
     pending_.reset();
     currentCache_.reset();
@@ -181,18 +220,96 @@ void NoteTable::prepareStatements() {
                     " WHERE rowid = ?");
     }
     scanField_.resize(fields_.size());
+    rowSource_ = std::make_unique<RowSource>(db);
 }
 
-// One pass over the table: the rowids in order and, beside them, the hashes of the titles.
-void NoteTable::loadRowids() {
-    const std::string title =
-        titleField_ >= 0 ? quotedIdentifier(fields_[titleField_].name) : "NULL";
+// The count from the file's counter, which a writable file without one is given; a file
+// that cannot have one is counted by reading its rowids.
+void NoteTable::loadCount() {
+    sqlite3* db = connection_.handle();
+    std::optional<std::int64_t> counted = readRowCounter(db);
+    if (!counted && !connection_.isReadOnly()) {
+        const Database::WaitLimit briefWait(connection_, kNoteReadTimeoutMs);
+        if (addRowCounter(db)) {
+            counted = readRowCounter(db);
+        }
+    }
+    if (!counted || *counted == 0) {
+        rows_.assign(readAllRowids(nullptr));
+        if (counted && rows_.count() > 0) {
+            repairRowCounter(db);
+        }
+        return;
+    }
+    rows_.reset(static_cast<int>(*counted));
+    // The first rows are read now; on a small table they are all of it, which checks the count.
+    rows_.at(0, *rowSource_);
+    if (rows_.takeCountCorrection()) {
+        repairRowCounter(db);
+    }
+}
+
+// One pass over the table: the rowids in order and, when asked, the hashes of the titles.
+std::vector<std::int64_t> NoteTable::readAllRowids(std::vector<std::uint32_t>* titleHashes) {
+    const std::string title = titleHashes != nullptr && titleField_ >= 0
+                                  ? quotedIdentifier(fields_[titleField_].name)
+                                  : "NULL";
     Statement rows(connection_.handle(), "SELECT rowid, " + title + " FROM " +
                                              quotedIdentifier(kName) + " ORDER BY rowid");
+    std::vector<std::int64_t> rowids;
+    rowids.reserve(static_cast<std::size_t>(rows_.count()));
     while (rows.step()) {
-        rowids_.push_back(rows.int64(0));
-        titleHashes_.push_back(titleHash(rows.bytes(1)));
+        rowids.push_back(rows.int64(0));
+        if (titleHashes != nullptr) {
+            titleHashes->push_back(titleHash(rows.bytes(1)));
+        }
     }
+    return rowids;
+}
+
+void NoteTable::loadTitleHashes() {
+    if (titleHashes_) {
+        return;
+    }
+    std::vector<std::uint32_t> hashes;
+    std::vector<std::int64_t> rowids = readAllRowids(&hashes);
+    const bool recounted = static_cast<int>(rowids.size()) != count();
+    rows_.assign(std::move(rowids));
+    titleHashes_ = std::move(hashes);
+    if (recounted) {
+        adoptRecount();
+    }
+}
+
+std::int64_t NoteTable::rowidAt(int row) {
+    const std::optional<std::int64_t> rowid = rows_.at(row, *rowSource_);
+    takeCountCorrection();
+    if (!rowid) {
+        throw StoreError("没有第 " + std::to_string(row + 1) + " 条记录");
+    }
+    return *rowid;
+}
+
+void NoteTable::takeCountCorrection() {
+    if (rows_.takeCountCorrection()) {
+        adoptRecount();
+    }
+}
+
+// Reading the rowids found another number of notes than was counted: another program added
+// or deleted notes meanwhile, or the file's counter was off. The table now holds what was
+// found, and the cursor stays on its row number as far as the table reaches.
+void NoteTable::adoptRecount() {
+    {
+        const Database::WaitLimit briefWait(connection_, kNoteReadTimeoutMs);
+        repairRowCounter(connection_.handle());
+    }
+    if (titleHashes_ && titleHashes_->size() != static_cast<std::size_t>(count())) {
+        titleHashes_.reset();
+    }
+    currentCache_.reset();
+    current_ = count() == 0 ? -1 : std::clamp(current_, 0, count() - 1);
+    notify([](TableObserver& o) { o.tableReset(); });
 }
 
 std::uint32_t NoteTable::pendingTitleHash() const {
@@ -219,7 +336,7 @@ int NoteTable::fieldIndex(std::string_view name) const {
 
 int NoteTable::count() const {
     requireOpen();
-    return static_cast<int>(rowids_.size());
+    return rows_.count();
 }
 
 int NoteTable::position() const {
@@ -228,14 +345,6 @@ int NoteTable::position() const {
         return -1;
     }
     return current_ + 1;
-}
-
-int NoteTable::rowOf(std::int64_t rowid) const {
-    const auto found = std::lower_bound(rowids_.begin(), rowids_.end(), rowid);
-    if (found == rowids_.end() || *found != rowid) {
-        return -1;
-    }
-    return static_cast<int>(found - rowids_.begin());
 }
 
 void NoteTable::setCurrent(int row) {
@@ -261,7 +370,7 @@ void NoteTable::settle() {
 void NoteTable::first() {
     requireOpen();
     settle();
-    if (!rowids_.empty()) {
+    if (count() > 0) {
         setCurrent(0);
     }
 }
@@ -277,7 +386,7 @@ void NoteTable::next() {
 void NoteTable::last() {
     requireOpen();
     settle();
-    if (!rowids_.empty()) {
+    if (count() > 0) {
         setCurrent(count() - 1);
     }
 }
@@ -291,13 +400,13 @@ void NoteTable::moveTo(int row) {
     setCurrent(row);
 }
 
-const NoteTable::Values& NoteTable::currentValues() const {
-    const std::int64_t rowid = rowids_[current_];
+const NoteTable::Values& NoteTable::currentValues() {
+    const Database::WaitLimit briefWait(connection_, kNoteReadTimeoutMs);
+    const std::int64_t rowid = rowidAt(current_);
     if (currentCache_ && currentCache_->first == rowid) {
         return currentCache_->second;
     }
     Values values(fields_.size());
-    const Database::WaitLimit briefWait(connection_, kNoteReadTimeoutMs);
     ResetGuard reset(*selectRow_);
     selectRow_->bind(1, rowid);
     // A row deleted by another program meanwhile reads as empty.
@@ -312,7 +421,7 @@ const NoteTable::Values& NoteTable::currentValues() const {
     return currentCache_->second;
 }
 
-std::string NoteTable::fieldText(int field) const {
+std::string NoteTable::fieldText(int field) {
     requireOpen();
     if (field < 0 || field >= static_cast<int>(fields_.size())) {
         throw StoreError("表 c 没有第 " + std::to_string(field) + " 号字段");
@@ -340,8 +449,10 @@ bool NoteTable::findTitle(std::string_view title) {
     // The hashes pick the rows worth asking about; the database compares the titles.
     const std::uint32_t wanted = titleHash(title);
     try {
-        for (std::size_t row = 0; row < titleHashes_.size(); ++row) {
-            if (titleHashes_[row] == wanted && titleEquals(static_cast<int>(row), title)) {
+        loadTitleHashes();
+        const std::vector<std::uint32_t>& hashes = *titleHashes_;
+        for (std::size_t row = 0; row < hashes.size(); ++row) {
+            if (hashes[row] == wanted && titleEquals(rowidAt(static_cast<int>(row)), title)) {
                 setCurrent(static_cast<int>(row));
                 return true;
             }
@@ -352,10 +463,10 @@ bool NoteTable::findTitle(std::string_view title) {
     return false;
 }
 
-bool NoteTable::titleEquals(int row, std::string_view title) const {
+bool NoteTable::titleEquals(std::int64_t rowid, std::string_view title) {
     ResetGuard reset(*titleEquals_);
     titleEquals_->bind(1, title);
-    titleEquals_->bind(2, rowids_[row]);
+    titleEquals_->bind(2, rowid);
     return titleEquals_->step() && !titleEquals_->isNull(0) && titleEquals_->int64(0) != 0;
 }
 
@@ -375,12 +486,15 @@ std::optional<int> NoteTable::findContaining(int field, std::string_view keyword
                                       " FROM " + quotedIdentifier(kName) +
                                       " WHERE rowid >= ? ORDER BY rowid");
     }
+    const std::int64_t fromRowid = rowidAt(fromRow);
     ResetGuard reset(*scan);
-    scan->bind(1, rowids_[fromRow]);
+    scan->bind(1, fromRowid);
     while (scan->step()) {
         if (containsBytes(scan->text(1), keyword)) {
-            // Rows another program added since opening are not in the list; skip them.
-            if (const int row = rowOf(scan->int64(0)); row >= 0) {
+            // Rows another program added since opening may not be in the list; skip them.
+            const std::optional<int> row = rows_.rowOf(scan->int64(0), *rowSource_);
+            takeCountCorrection();
+            if (row) {
                 return row;
             }
         }
@@ -393,7 +507,7 @@ void NoteTable::beginEdit() {
     if (pending_) {
         return;
     }
-    pending_ = Pending{rowids_.empty(), Values(fields_.size())};
+    pending_ = Pending{count() == 0, Values(fields_.size())};
 }
 
 void NoteTable::append() {
@@ -489,6 +603,10 @@ void NoteTable::postNew() {
         }
     }
     Statement& insert = writeStatement(true, assigned);
+    // The last rowid is known before writing, so that placing the new row reads nothing.
+    if (count() > 0) {
+        rowidAt(count() - 1);
+    }
     {
         ResetGuard reset(insert);
         int parameter = 1;
@@ -500,10 +618,18 @@ void NoteTable::postNew() {
     const std::int64_t rowid = sqlite3_last_insert_rowid(connection_.handle());
     const std::uint32_t hash = pendingTitleHash();
     pending_.reset();
-    const auto place = std::lower_bound(rowids_.begin(), rowids_.end(), rowid);
-    const int row = static_cast<int>(place - rowids_.begin());
-    rowids_.insert(place, rowid);
-    titleHashes_.insert(titleHashes_.begin() + row, hash);
+    int row = count();
+    try {
+        row = rows_.insertionRow(rowid, *rowSource_);
+        takeCountCorrection();
+    } catch (const StoreError&) {
+        // Written but not placed: a rowid before the last needs every rowid read, and that
+        // failed. The note is shown last until the next start rather than written twice.
+    }
+    rows_.insert(row, rowid);
+    if (titleHashes_) {
+        titleHashes_->insert(titleHashes_->begin() + row, hash);
+    }
     // The rows from the new one on have moved down by one; the cursor moves to the new one.
     current_ = row <= current_ ? current_ + 1 : current_;
     notify([row](TableObserver& o) { o.rowsInserted(row, 1); });
@@ -522,7 +648,7 @@ void NoteTable::postChange() {
         return;
     }
     Statement& update = writeStatement(false, assigned);
-    const std::int64_t rowid = rowids_[current_];
+    const std::int64_t rowid = rowidAt(current_);
     {
         ResetGuard reset(update);
         int parameter = 1;
@@ -535,8 +661,8 @@ void NoteTable::postChange() {
     if (sqlite3_changes(connection_.handle()) == 0) {
         writeBack(rowid);
     }
-    if (titleField_ >= 0 && pending_->values[titleField_]) {
-        titleHashes_[current_] = pendingTitleHash();
+    if (titleHashes_ && titleField_ >= 0 && pending_->values[titleField_]) {
+        (*titleHashes_)[current_] = pendingTitleHash();
     }
     pending_.reset();
     currentCache_.reset();
@@ -591,20 +717,23 @@ void NoteTable::remove() {
             return;
         }
     }
-    if (rowids_.empty()) {
+    if (count() == 0) {
         throw StoreError("表 c 中没有记录可以删除");
     }
+    const std::int64_t rowid = rowidAt(current_);
     try {
         reconnectForWriting();
         ResetGuard reset(*deleteRow_);
-        deleteRow_->bind(1, rowids_[current_]);
+        deleteRow_->bind(1, rowid);
         deleteRow_->run();
     } catch (const StoreError& error) {
         failWrite(error);
     }
     const int row = current_;
-    rowids_.erase(rowids_.begin() + row);
-    titleHashes_.erase(titleHashes_.begin() + row);
+    rows_.erase(row);
+    if (titleHashes_) {
+        titleHashes_->erase(titleHashes_->begin() + row);
+    }
     currentCache_.reset();
     current_ = std::min(row, count() - 1);
     notify([row](TableObserver& o) { o.rowsRemoved(row, 1); });
@@ -622,8 +751,10 @@ void NoteTable::removeAll() {
         failWrite(error);
     }
     const int removed = count();
-    rowids_.clear();
-    titleHashes_.clear();
+    rows_.assign({});
+    if (titleHashes_) {
+        titleHashes_->clear();
+    }
     currentCache_.reset();
     current_ = -1;
     if (removed > 0) {
@@ -632,7 +763,7 @@ void NoteTable::removeAll() {
     notify([](TableObserver& o) { o.currentChanged(-1); });
 }
 
-std::vector<std::optional<std::string>> NoteTable::gridRow(int row) const {
+std::vector<std::optional<std::string>> NoteTable::gridRow(int row) {
     requireOpen();
     Values values(fields_.size());
     if (row < 0 || row >= count()) {
@@ -640,8 +771,9 @@ std::vector<std::optional<std::string>> NoteTable::gridRow(int row) const {
     }
     {
         const Database::WaitLimit noWait(connection_, 0);
+        const std::int64_t rowid = rowidAt(row);
         ResetGuard reset(*selectGridRow_);
-        selectGridRow_->bind(1, rowids_[row]);
+        selectGridRow_->bind(1, rowid);
         if (selectGridRow_->step()) {
             for (std::size_t i = 0; i < fields_.size(); ++i) {
                 if (!selectGridRow_->isNull(static_cast<int>(i))) {

@@ -1,7 +1,10 @@
 // The table of notes and the one cursor over it that every window shares (`table1` in the
-// main window). It keeps the table's rowids in memory, in rowid order, so that Count,
-// Position and the moves are O(1) and a table of a million notes opens in one pass; record
-// values are read one row at a time, only when asked for.
+// main window). Row k is the note with the k-th rowid. The count comes from the counter the
+// file keeps (a file without one is counted by reading its rowids), and rowids are read from
+// either end as rows are asked for, so a table of a million notes opens in about the time
+// of a small one; record values are read one row at a time, only when asked for. Reading
+// more rowids may find that another program has added or deleted notes meanwhile: the table
+// then takes the count it found and tells its observers of a reset.
 //
 // Between beginEdit() or append() and post() the cursor holds one pending record. Moving
 // the cursor first settles it: posts it when a field was assigned, drops it otherwise. A
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "database.h"
+#include "rowidlist.h"
 
 namespace store {
 
@@ -86,7 +90,7 @@ public:
 
     // Text of field i of the current record, pending values included; empty text for a
     // missing value and on an empty table.
-    std::string fieldText(int field) const;
+    std::string fieldText(int field);
 
     // Moves to the first record whose title equals the given text as a whole value.
     bool findTitle(std::string_view title);
@@ -111,7 +115,7 @@ public:
     // holds a value (an engaged, empty text when it does); binary data reads "(BLOB)". It does
     // not wait for another process's lock: a row that cannot be read at once fails, and the
     // grid shows it again when it next paints, rather than each row of a page waiting in turn.
-    std::vector<std::optional<std::string>> gridRow(int row) const;
+    std::vector<std::optional<std::string>> gridRow(int row);
 
     void addObserver(TableObserver* observer);
     void removeObserver(TableObserver* observer);
@@ -124,20 +128,26 @@ private:
     };
     using Values = std::vector<std::optional<std::string>>;
 
+    class RowSource;
+
     void requireOpen() const;
     void loadSchema();
-    void loadRowids();
-    bool titleEquals(int row, std::string_view title) const;
+    void loadCount();
+    std::vector<std::int64_t> readAllRowids(std::vector<std::uint32_t>* titleHashes);
+    void loadTitleHashes();
+    std::int64_t rowidAt(int row);
+    void takeCountCorrection();
+    void adoptRecount();
+    bool titleEquals(std::int64_t rowid, std::string_view title);
     std::uint32_t pendingTitleHash() const;
     void prepareStatements();
     void reconnectForWriting();
     void setCurrent(int row);
-    const Values& currentValues() const;
+    const Values& currentValues();
     void postNew();
     void postChange();
     void writeBack(std::int64_t rowid);
     Statement& writeStatement(bool isNew, const std::vector<int>& assignedFields);
-    int rowOf(std::int64_t rowid) const;
     [[noreturn]] void failWrite(const std::exception& cause) const;
 
     template <typename Notify>
@@ -150,14 +160,16 @@ private:
     Database& connection_;
     bool open_ = false;
     std::vector<Field> fields_;
-    std::vector<std::int64_t> rowids_;
-    // Beside each rowid, a hash of that record's title as this program last wrote or read it.
-    std::vector<std::uint32_t> titleHashes_;
+    RowidList rows_;
+    std::unique_ptr<RowSource> rowSource_;
+    // Once a title is looked for: beside each row, a hash of that record's title as this
+    // program last wrote or read it.
+    std::optional<std::vector<std::uint32_t>> titleHashes_;
     int titleField_ = -1;
     int current_ = -1;
     std::optional<Pending> pending_;
 
-    mutable std::optional<std::pair<std::int64_t, Values>> currentCache_;
+    std::optional<std::pair<std::int64_t, Values>> currentCache_;
 
     std::unique_ptr<Statement> selectRow_;
     std::unique_ptr<Statement> selectGridRow_;

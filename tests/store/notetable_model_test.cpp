@@ -444,6 +444,9 @@ struct TitleText {
     std::string stored;  // its first fifty characters
 };
 
+// Above this many notes the store reads its rowids a part at a time.
+constexpr int kLargeTable = 1000;
+
 class StepMaker {
 public:
     explicit StepMaker(unsigned seed) : random_(seed) {}
@@ -467,8 +470,9 @@ public:
             isPending ? 28.0 : 1.0,  // SetField
             isPending ? 8.0 : 1.0,   // Post
             isPending ? 2.0 : 0.5,   // Cancel
-            1 + size / 4,            // Remove
-            0.15,                    // RemoveAll
+            // Small tables stay small; a large one shrinks slowly and is rarely emptied.
+            size > kLargeTable ? 4.0 : 1.0 + size / 4,  // Remove
+            size > kLargeTable ? 0.01 : 0.15,           // RemoveAll
         };
         if (writesFail) {
             // Whether deleting a record drops its refused change, whether a change that alters
@@ -752,7 +756,26 @@ const std::vector<Record> kFirstNotes = {
     {"100%", ""},
 };
 
-class NoteTableModelTest : public testing::TestWithParam<unsigned> {
+// A run starts from the first notes and, on a larger table, as many more as make the store
+// read its rowids a part at a time: from either end, and the middle later.
+struct Run {
+    unsigned seed = 0;
+    int notes = 0;
+};
+
+void PrintTo(const Run& run, std::ostream* out) {
+    *out << "seed " << run.seed << ", " << run.notes << " notes";
+}
+
+std::vector<Record> firstNotes(int count) {
+    std::vector<Record> notes = kFirstNotes;
+    for (int i = static_cast<int>(notes.size()); i < count; ++i) {
+        notes.push_back({"笔记 " + std::to_string(i), "内容 " + std::to_string(i % 97)});
+    }
+    return notes;
+}
+
+class NoteTableModelTest : public testing::TestWithParam<Run> {
 protected:
     // Enough steps for every operation to meet every state many times over.
     static constexpr int kSteps = 15000;
@@ -761,7 +784,7 @@ protected:
 
     void SetUp() override {
         std::vector<testsupport::Note> notes;
-        for (const Record& record : kFirstNotes) {
+        for (const Record& record : model.rows()) {
             notes.emplace_back(*record.title, *record.content);
         }
         testsupport::makeNotesFile(path(), notes);
@@ -866,7 +889,7 @@ protected:
 
     std::string whereItFailed() const {
         std::ostringstream out;
-        out << "seed " << GetParam() << ", step " << stepsRun << "; the last steps:\n";
+        out << "seed " << GetParam().seed << ", step " << stepsRun << "; the last steps:\n";
         for (const std::string& line : recentSteps) {
             out << "  " << line << "\n";
         }
@@ -926,16 +949,21 @@ protected:
     testsupport::TempDir dir;
     store::Database ado;
     store::NoteTable table1{ado};
-    NotesModel model{kFirstNotes};
-    StepMaker maker{GetParam()};
+    NotesModel model{firstNotes(GetParam().notes)};
+    StepMaker maker{GetParam().seed};
     std::deque<std::string> recentSteps;
     int stepsRun = 0;
     std::optional<std::string> firstRefusal;
 };
 
 TEST_P(NoteTableModelTest, RandomStepsAgreeWithTheModel) {
+    // A title search reads every rowid; opening anew makes the store read them in parts again.
+    constexpr int kReopenLargeTableEvery = 25;
     expectSameState();
     for (int i = 1; i <= kSteps; ++i) {
+        if (model.count() > kLargeTable && i % kReopenLargeTableEvery == 0) {
+            reopenStore("to read the rowids in parts again");
+        }
         step(maker.make(model, false));
         if (i % kCheckFileEvery == 0) {
             expectFileMatchesModel();
@@ -972,6 +1000,12 @@ TEST_P(NoteTableModelTest, ReadOnlyStretchesKeepThePendingRecordUntilItIsWritten
     ASSERT_FALSE(HasFailure()) << whereItFailed();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, NoteTableModelTest, testing::Values(1u, 2u, 3u, 4u, 20240611u));
+INSTANTIATE_TEST_SUITE_P(Seeds, NoteTableModelTest,
+                         testing::Values(Run{1, 3}, Run{2, 3}, Run{3, 3}, Run{4, 3},
+                                         Run{20240611, 3}, Run{5, 3000}, Run{6, 3000}),
+                         [](const testing::TestParamInfo<Run>& run) {
+                             return "Seed" + std::to_string(run.param.seed) + "With" +
+                                    std::to_string(run.param.notes) + "Notes";
+                         });
 
 }  // namespace

@@ -24,7 +24,7 @@ protected:
     }
     std::string path() const { return dir.file("c.mdb"); }
     std::vector<Note> fileNotes() { return SqliteFile(path()).notes(); }
-    std::string title() const { return table1.fieldText(0); }
+    std::string title() { return table1.fieldText(0); }
 
     testsupport::TempDir dir;
     store::Database ado;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "rowcounter.h"
+
 #include <stdexcept>
 
 namespace testsupport {
@@ -73,6 +75,11 @@ void SqliteFile::insert(const Note& note) {
 }
 
 void makeNotesFile(const std::string& path, const std::vector<Note>& notes) {
+    makeNotesFileWithoutCounter(path, notes);
+    SqliteFile(path).exec(std::string(store::kCreateRowCounter));
+}
+
+void makeNotesFileWithoutCounter(const std::string& path, const std::vector<Note>& notes) {
     SqliteFile file(path);
     file.exec(kNotesSchema);
     file.exec("BEGIN");

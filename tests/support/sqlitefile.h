@@ -35,7 +35,10 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// A notes file with the usual schema holding the given notes.
+// A notes file as newdb makes it, holding the given notes: table c and the file's note
+// counter.
 void makeNotesFile(const std::string& path, const std::vector<Note>& notes = {});
+// The same without the counter, as files were made before it and as other programs make them.
+void makeNotesFileWithoutCounter(const std::string& path, const std::vector<Note>& notes = {});
 
 }  // namespace testsupport

@@ -23,6 +23,9 @@ TEST(NewdbTest, CreatesAnEmptyNotesFileThatKeepsTextAsText) {
     testsupport::TempDir dir;
     const std::string path = dir.file("c.mdb");
     ASSERT_EQ(runNewdb(path), 0);
+    EXPECT_EQ(testsupport::SqliteFile(path).query("SELECT n FROM c_count"),
+              (std::vector<std::vector<std::optional<std::string>>>{{"0"}}))
+        << "the note counter is made with the table";
 
     store::Database ado;
     store::NoteTable table1(ado);
@@ -37,8 +40,9 @@ TEST(NewdbTest, CreatesAnEmptyNotesFileThatKeepsTextAsText) {
     table1.post();
 
     testsupport::SqliteFile file(path);
-    EXPECT_EQ(file.query(R"(SELECT typeof("题目"), typeof("内容") FROM c)"),
-              (std::vector<std::vector<std::optional<std::string>>>{{"text", "text"}}));
+    EXPECT_EQ(
+        file.query(R"(SELECT typeof("题目"), typeof("内容"), (SELECT n FROM c_count) FROM c)"),
+        (std::vector<std::vector<std::optional<std::string>>>{{"text", "text", "1"}}));
 }
 
 TEST(NewdbTest, RefusesToOverwriteAnExistingFile) {

@@ -1,0 +1,151 @@
+// The note counter the file keeps: made for files that lack it, kept right by other programs'
+// writes, mended when found wrong, and never forced on a file that cannot take it.
+#include "rowcounter.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "database.h"
+#include "notetable.h"
+#include "readonly.h"
+#include "sqlitefile.h"
+#include "tempdir.h"
+
+namespace {
+
+using testsupport::Note;
+using testsupport::SqliteFile;
+using CounterAndCount = std::pair<std::string, std::string>;
+
+const std::vector<Note> kThree = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+class RowCounterTest : public testing::Test {
+protected:
+    std::string path() const { return dir.file("c.mdb"); }
+    void openStore() {
+        ado.open(path());
+        table1.open();
+    }
+    // The counter's value and the true count, read through a separate connection.
+    CounterAndCount counterAndCount() {
+        SqliteFile file(path());
+        const auto rows = file.query("SELECT (SELECT n FROM c_count), (SELECT count(*) FROM c)");
+        return {rows.at(0).at(0).value_or("none"), rows.at(0).at(1).value_or("none")};
+    }
+
+    testsupport::TempDir dir;
+    store::Database ado;
+    store::NoteTable table1{ado};
+};
+
+TEST_F(RowCounterTest, AFileWithoutOneGetsItWhenOpened) {
+    testsupport::makeNotesFileWithoutCounter(path(), kThree);
+    openStore();
+    EXPECT_EQ(table1.count(), 3);
+    EXPECT_EQ(counterAndCount(), CounterAndCount("3", "3"));
+    EXPECT_EQ(store::readRowCounter(ado.handle()), 3);
+}
+
+TEST_F(RowCounterTest, AReadOnlyFileWithoutOneIsCountedAndLeftAsItIs) {
+    testsupport::makeNotesFileWithoutCounter(path(), kThree);
+    const std::string before = fileBytes(path());
+    testsupport::ReadOnlyFile readOnly(path());
+    if (!readOnly.effective()) {
+        GTEST_SKIP() << "this file system cannot make the file read-only for this user";
+    }
+    openStore();
+    EXPECT_EQ(table1.count(), 3);
+    table1.last();
+    EXPECT_EQ(table1.fieldText(0), "c");
+    readOnly.release();
+    EXPECT_EQ(fileBytes(path()), before);
+}
+
+TEST_F(RowCounterTest, ACounterTableOfAnotherShapeIsLeftAlone) {
+    testsupport::makeNotesFileWithoutCounter(path(), kThree);
+    SqliteFile(path()).exec("CREATE TABLE c_count (what TEXT); INSERT INTO c_count VALUES ('x')");
+    openStore();
+    EXPECT_EQ(table1.count(), 3);
+    EXPECT_EQ(SqliteFile(path()).query("SELECT what FROM c_count"),
+              (std::vector<std::vector<std::optional<std::string>>>{{"x"}}));
+    EXPECT_EQ(store::readRowCounter(ado.handle()), std::nullopt);
+}
+
+TEST_F(RowCounterTest, AWrongCounterIsMendedWhenOpeningShowsIt) {
+    testsupport::makeNotesFile(path(), kThree);
+    for (const char* wrong : {"99", "0", "1"}) {
+        SqliteFile(path()).exec(std::string("UPDATE c_count SET n = ") + wrong);
+        openStore();
+        EXPECT_EQ(table1.count(), 3) << "counter at " << wrong;
+        EXPECT_EQ(counterAndCount(), CounterAndCount("3", "3")) << wrong;
+        ado.close();
+    }
+}
+
+// Other programs write the file with statements of every kind; the triggers keep up.
+TEST_F(RowCounterTest, OtherProgramsWritesKeepItRight) {
+    testsupport::makeNotesFile(path(), kThree);
+    const char* const statements[] = {
+        R"(INSERT INTO c ("题目") VALUES ('d'))",
+        R"(INSERT INTO c ("题目", "内容") SELECT "题目", "内容" FROM c)",
+        R"(INSERT INTO c (rowid, "题目") VALUES (NULL, 'auto'))",
+        R"(INSERT INTO c (rowid, "题目") VALUES (100, 'given'))",
+        R"(INSERT OR REPLACE INTO c (rowid, "题目") VALUES (100, 'replaced'))",
+        R"(INSERT OR IGNORE INTO c (rowid, "题目") VALUES (100, 'ignored'))",
+        R"(INSERT INTO c (rowid, "题目") VALUES (100, 'upsert') ON CONFLICT DO NOTHING)",
+        R"(INSERT INTO c (rowid, "题目") VALUES (-5, 'negative'))",
+        R"(UPDATE c SET "题目" = 'x' WHERE rowid = 1)",
+        R"(DELETE FROM c WHERE rowid = 2)",
+        R"(DELETE FROM c WHERE "题目" = 'a')",
+        "DELETE FROM c",
+        R"(INSERT INTO c ("题目") VALUES ('after'))",
+    };
+    for (const char* statement : statements) {
+        SqliteFile file(path());
+        sqlite3_exec(file.handle(), statement, nullptr, nullptr, nullptr);
+        const auto [counter, count] = counterAndCount();
+        EXPECT_EQ(counter, count) << statement;
+    }
+}
+
+// Another program deletes notes in the part of a large table not yet read: the store finds
+// out when it reads there, takes the count it finds, and tells the views.
+TEST_F(RowCounterTest, NotesDeletedMeanwhileWhereNotYetReadCorrectTheCount) {
+    std::vector<Note> notes;
+    for (int i = 0; i < 3000; ++i) {
+        notes.emplace_back("笔记 " + std::to_string(i), std::to_string(i));
+    }
+    testsupport::makeNotesFile(path(), notes);
+    struct Resets final : store::TableObserver {
+        void tableReset() override { ++count; }
+        int count = 0;
+    } resets;
+    table1.addObserver(&resets);
+    openStore();
+    table1.last();
+    EXPECT_EQ(table1.fieldText(0), "笔记 2999");
+    SqliteFile(path()).exec("DELETE FROM c WHERE rowid BETWEEN 1501 AND 1600");
+    resets.count = 0;
+
+    std::vector<Note> seen;
+    for (table1.first(); seen.size() < 4000; table1.next()) {
+        seen.emplace_back(table1.fieldText(0), table1.fieldText(1));
+        if (table1.position() == table1.count()) {
+            break;
+        }
+    }
+    EXPECT_EQ(table1.count(), 2900);
+    EXPECT_EQ(seen, SqliteFile(path()).notes());
+    EXPECT_EQ(resets.count, 1);
+    table1.removeObserver(&resets);
+}
+
+}  // namespace
