@@ -141,6 +141,18 @@ std::int64_t countNotes(const fs::path& file) {
     return count.int64(0);
 }
 
+// Opens each file once as the program does, so that every figure meets a file the program
+// has opened before: one it made with newdb, or one it has given its note counter.
+void openedOnceBefore(const Paths& paths) {
+    for (const fs::path& file :
+         {paths.empty(), paths.notes(kHundredThousand), paths.notes(kMillion)}) {
+        store::Database db;
+        db.open(file.string());
+        store::NoteTable table(db);
+        table.open();
+    }
+}
+
 // Ends the benchmark as failed when the side did the wrong work.
 bool holds(benchmark::State& state, bool condition, const std::string& failure) {
     if (!condition) {
@@ -636,6 +648,7 @@ int main(int argc, char* argv[]) {
     FigureReporter reporter;
     Runner runner(reporter, options->rounds);
     try {
+        openedOnceBefore(paths);
         for (const auto& figure : {openFigure, startFigure, searchFigure, scanFigure, addFigure,
                                    deleteAllFigure, jumpFigure}) {
             figure(runner, paths);
