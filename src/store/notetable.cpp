@@ -55,12 +55,34 @@ std::string_view cutToCharacters(std::string_view text, int characters) {
     return text;
 }
 
-// An empty or NULL field reads as a view with no data, which memmem must not be given.
 // Titles are kept in memory only as these hashes, to find a title without reading every row.
 std::uint32_t titleHash(std::string_view title) {
     return static_cast<std::uint32_t>(std::hash<std::string_view>{}(title));
 }
 
+// The first place at or after from that holds the hash, or the end. Whole blocks are tested
+// without stopping, which the compiler does with vector instructions: an add looks through
+// every title's hash.
+std::size_t firstHashAt(const std::vector<std::uint32_t>& hashes, std::uint32_t wanted,
+                        std::size_t from) {
+    constexpr std::size_t kBlock = 64;
+    std::size_t start = from;
+    for (; start + kBlock <= hashes.size(); start += kBlock) {
+        const std::uint32_t* block = hashes.data() + start;
+        unsigned found = 0;
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            found += block[i] == wanted ? 1U : 0U;
+        }
+        if (found != 0) {
+            break;
+        }
+    }
+    return static_cast<std::size_t>(
+        std::find(hashes.begin() + static_cast<std::ptrdiff_t>(start), hashes.end(), wanted) -
+        hashes.begin());
+}
+
+// An empty or NULL field reads as a view with no data, which memmem must not be given.
 bool containsBytes(std::string_view text, std::string_view keyword) {
     return text.size() >= keyword.size() &&
            memmem(text.data(), text.size(), keyword.data(), keyword.size()) != nullptr;
@@ -451,8 +473,9 @@ bool NoteTable::findTitle(std::string_view title) {
     try {
         loadTitleHashes();
         const std::vector<std::uint32_t>& hashes = *titleHashes_;
-        for (std::size_t row = 0; row < hashes.size(); ++row) {
-            if (hashes[row] == wanted && titleEquals(rowidAt(static_cast<int>(row)), title)) {
+        for (std::size_t row = firstHashAt(hashes, wanted, 0); row < hashes.size();
+             row = firstHashAt(hashes, wanted, row + 1)) {
+            if (titleEquals(rowidAt(static_cast<int>(row)), title)) {
                 setCurrent(static_cast<int>(row));
                 return true;
             }
