@@ -114,6 +114,33 @@ TEST(MainWindowTest, GridFollowsACursorMovedFromOutside) {
     EXPECT_EQ(program.grid().currentIndex().row(), 0);
 }
 
+// Another program deletes notes in the part of a large file the grid has not yet shown. The
+// grid finds out while painting those rows and shows the file as it is once it has been reset.
+TEST(MainWindowTest, GridCatchesUpWithNotesDeletedWhereItHadNotLooked) {
+    ProgramWindows program(numberedNotes(3000));
+    QTableView& grid = program.grid();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    testsupport::SqliteFile(program.databasePath())
+        .exec("DELETE FROM c WHERE rowid BETWEEN 1501 AND 1600");
+    // Up from the end a page at a time, as far as the rows read from the start.
+    for (int row = 2999; row >= 0; row -= 16) {
+        grid.scrollTo(grid.model()->index(row, 0));
+        grid.viewport()->repaint();
+    }
+    QCoreApplication::processEvents();
+
+    const std::vector<Note> notes = program.fileNotes();
+    ASSERT_EQ(grid.model()->rowCount(), static_cast<int>(notes.size()));
+    for (const int row : {0, 1499, 1500, 2000, 2899}) {
+        EXPECT_EQ(grid.model()->index(row, 0).data().toString().toStdString(),
+                  notes[static_cast<std::size_t>(row)].first);
+    }
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(program.main().table1.currentRow(), 2899);
+    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第3000条\n第二行"));
+}
+
 TEST(MainWindowTest, GridShowsFieldsAsColumnsMemosByTypeAndMarksOnlyTheCurrentRow) {
     ProgramWindows program;
     {
