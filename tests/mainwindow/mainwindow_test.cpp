@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -338,6 +339,26 @@ TEST(MainWindowTest, ControlsAndCellsAreReadableByAssistiveTechnology) {
     ASSERT_NE(content->textInterface(), nullptr);
     EXPECT_EQ(content->textInterface()->text(0, content->textInterface()->characterCount()),
               QString::fromUtf8("牛奶"));
+}
+
+// The grid's and the content view's style sheets must not leave them in the default face,
+// which has no Chinese: each character would then be drawn from whatever face has it.
+TEST(MainWindowTest, TextPanesDrawInTheWindowsSongFont) {
+    ProgramWindows program(numberedNotes(1));
+    const QFontInfo window(program.main().font());
+    QTableView& grid = program.grid();
+    struct Pane {
+        const char* name;
+        const QWidget* widget;
+    };
+    for (const Pane& pane :
+         {Pane{"grid cells", &grid}, Pane{"column headers", grid.horizontalHeader()},
+          Pane{"row indicators", grid.verticalHeader()},
+          Pane{"content view", &program.content()}}) {
+        const QFontInfo drawn(pane.widget->font());
+        EXPECT_EQ(drawn.family(), window.family()) << pane.name;
+        EXPECT_EQ(drawn.pixelSize(), 12) << pane.name;
+    }
 }
 
 TEST(MainWindowTest, LayoutKeepsItsSizesAndPlaces) {
