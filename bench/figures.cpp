@@ -80,7 +80,8 @@ Row rowOf(const Figure& figure, const FigureReporter& reporter) {
     const double ratio = *ours / *baseline;
     row.ours = formatted("%.2f ms", *ours);
     row.baseline = formatted("%.2f ms", *baseline);
-    row.comparison = formatted("%.2fx", ratio);
+    // Two significant digits for a ratio far below one, which two decimals would show as 0.00.
+    row.comparison = formatted(ratio < 0.1 ? "%.2gx" : "%.2fx", ratio);
     if (figure.goal == Goal::RatioReport) {
         row.verdict = "reported";
     } else {
