@@ -13,6 +13,9 @@ QFont songFont() {
                       u"AR PL SungtiL GB"_s, u"Noto Serif CJK SC"_s});
     font.setPixelSize(12);
     font.setWeight(QFont::Normal);
+    // Song faces carry no shaping rules for Chinese: laying text out without running the shaper
+    // looks the same and costs a fraction.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
