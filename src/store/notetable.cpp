@@ -322,10 +322,8 @@ void NoteTable::takeCountCorrection() {
 // or deleted notes meanwhile, or the file's counter was off. The table now holds what was
 // found, and the cursor stays on its row number as far as the table reaches.
 void NoteTable::adoptRecount() {
-    {
-        const Database::WaitLimit briefWait(connection_, kNoteReadTimeoutMs);
-        repairRowCounter(connection_.handle());
-    }
+    // Under the caller's wait limit: the grid's reads, for one, must not wait for a lock.
+    repairRowCounter(connection_.handle());
     if (titleHashes_ && titleHashes_->size() != static_cast<std::size_t>(count())) {
         titleHashes_.reset();
     }
