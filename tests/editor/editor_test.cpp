@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -21,6 +20,7 @@
 
 #include "Unit1.h"
 #include "add.h"
+#include "filebytes.h"
 #include "find.h"
 #include "programwindows.h"
 #include "readable.h"
@@ -60,11 +60,6 @@ std::vector<Note> replaced(std::vector<Note> notes, std::size_t row, const Note&
 
 QString countLine(int count) {
     return QString::fromUtf8("现在共有内容:%1条").arg(count);
-}
-
-std::string fileBytes(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 // Types text into a widget one key at a time: "\n" is the Enter key; characters beyond ASCII,
@@ -289,7 +284,7 @@ class GiveUpTest : public EditorTest, public testing::WithParamInterface<GiveUpC
 // and bring the main window back; nothing is written, and the next add starts empty.
 TEST_P(GiveUpTest, EmptiesTheBoxesAndBringsTheMainWindowBack) {
     startWith(kFour, 2);
-    const std::string before = fileBytes(program().databasePath());
+    const std::optional<std::string> before = testsupport::fileBytes(program().databasePath());
     open(GetParam().mode);
     typeText(title(), "不要的题目");
     typeText(memo(), "不要的内容\n");
@@ -303,7 +298,7 @@ TEST_P(GiveUpTest, EmptiesTheBoxesAndBringsTheMainWindowBack) {
     EXPECT_EQ(currentTitle(), QString::fromUtf8("题目3"));
     // A move settles whatever might be pending: nothing is.
     QTest::keyClick(&program().grid(), Qt::Key_Down);
-    EXPECT_EQ(fileBytes(program().databasePath()), before);
+    EXPECT_EQ(testsupport::fileBytes(program().databasePath()), before);
     EXPECT_EQ(program().fileNotes(), kFour);
 
     open(Mode::Add);
@@ -348,7 +343,7 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
     open(test.mode);
     retype(title(), "新题目");
     retype(memo(), "新内容\n第二行");
-    const std::string before = fileBytes(program().databasePath());
+    const std::optional<std::string> before = testsupport::fileBytes(program().databasePath());
     // A line the failure must leave alone.
     countPanel().setText("unchanged");
     {
@@ -365,7 +360,7 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
         EXPECT_EQ(memo().toPlainText(), QString::fromUtf8("新内容\n第二行"));
         EXPECT_EQ(countPanel().text(), "unchanged");
         EXPECT_TRUE(main().table1.hasPending());
-        EXPECT_EQ(fileBytes(program().databasePath()), before);
+        EXPECT_EQ(testsupport::fileBytes(program().databasePath()), before);
 
         // While the cause lasts, trying again fails the same way.
         QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);

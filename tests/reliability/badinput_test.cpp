@@ -19,17 +19,16 @@
 #include <QToolButton>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "Unit1.h"
 #include "add.h"
 #include "database.h"
+#include "filebytes.h"
 #include "find.h"
 #include "lockingprogram.h"
 #include "programwindows.h"
@@ -43,9 +42,13 @@ using reliability::LockingProgram;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
+using testsupport::fileBytes;
+using testsupport::jetFirstPage;
 using testsupport::Note;
 using testsupport::ProgramWindows;
+using testsupport::randomBytes;
 using testsupport::SqliteFile;
+using testsupport::writeBytes;
 using Kind = testsupport::ScriptedDialogs::Kind;
 using Entry = testsupport::ScriptedDialogs::Entry;
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
@@ -67,18 +70,6 @@ Entry confirm(const char* text) {
 }
 
 // The file's bytes; nullopt when there is no file.
-std::optional<std::string> fileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 void showWhatTheUserSaw(const ProgramWindows& program) {
     for (const Entry& box : program.dialogs.shown()) {
         const char* kind = box.kind == Kind::Error     ? "error box"
@@ -167,22 +158,6 @@ private:
 // it, the window opens empty, every command then fails as it says, and the file stays as it
 // was (a missing one is not made).
 
-std::string randomBytes(std::size_t size) {
-    std::mt19937 random(11);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(random());
-    }
-    return bytes;
-}
-
-std::string jetFile() {
-    std::string page(4096, '\0');
-    page.replace(0, 4, std::string("\x00\x01\x00\x00", 4));
-    page.replace(4, 15, "Standard Jet DB");
-    return page;
-}
-
 struct RefusedFile {
     const char* name;
     void (*make)(const std::string& path);
@@ -245,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& path) { writeBytes(path, randomBytes(16384)); },
                     {"file is not a database"}},
         RefusedFile{"AccessJet",
-                    [](const std::string& path) { writeBytes(path, jetFile()); },
+                    [](const std::string& path) { writeBytes(path, jetFirstPage()); },
                     {"Access/Jet", "import-jet"}},
         RefusedFile{"NoTableC",
                     [](const std::string& path) {

@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <random>
 
+#include "filebytes.h"
 #include "notetable.h"
 #include "readable.h"
 #include "readonly.h"
@@ -19,29 +18,11 @@
 namespace {
 
 using testing::HasSubstr;
+using testsupport::jetFirstPage;
+using testsupport::randomBytes;
 using testsupport::SqliteFile;
 using testsupport::TempDir;
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string randomBytes(std::size_t size) {
-    std::mt19937 random(7);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(random());
-    }
-    return bytes;
-}
-
-// A Jet 4 file starts with a page whose bytes 4 to 18 name the engine.
-std::string jetHeader() {
-    std::string page(4096, '\0');
-    page.replace(0, 4, std::string("\x00\x01\x00\x00", 4));
-    page.replace(4, 15, "Standard Jet DB");
-    return page;
-}
+using testsupport::writeBytes;
 
 struct BadFile {
     const char* name;
@@ -88,7 +69,7 @@ const BadFile kBadFiles[] = {
      [](const std::string& path) { writeBytes(path, randomBytes(8192)); },
      {"file is not a database"}},
     {"AccessJet",
-     [](const std::string& path) { writeBytes(path, jetHeader()); },
+     [](const std::string& path) { writeBytes(path, jetFirstPage()); },
      {"Access/Jet", "import-jet"}},
     {"NoTableC",
      [](const std::string& path) { SqliteFile(path).exec("CREATE TABLE notes(a TEXT, b TEXT)"); },

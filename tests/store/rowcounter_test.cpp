@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "database.h"
+#include "filebytes.h"
 #include "notetable.h"
 #include "readonly.h"
 #include "sqlitefile.h"
@@ -21,11 +19,6 @@ using testsupport::SqliteFile;
 using CounterAndCount = std::pair<std::string, std::string>;
 
 const std::vector<Note> kThree = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 class RowCounterTest : public testing::Test {
 protected:
@@ -56,7 +49,7 @@ TEST_F(RowCounterTest, AFileWithoutOneGetsItWhenOpened) {
 
 TEST_F(RowCounterTest, AReadOnlyFileWithoutOneIsCountedAndLeftAsItIs) {
     testsupport::makeNotesFileWithoutCounter(path(), kThree);
-    const std::string before = fileBytes(path());
+    const std::optional<std::string> before = testsupport::fileBytes(path());
     testsupport::ReadOnlyFile readOnly(path());
     if (!readOnly.effective()) {
         GTEST_SKIP() << "this file system cannot make the file read-only for this user";
@@ -66,7 +59,7 @@ TEST_F(RowCounterTest, AReadOnlyFileWithoutOneIsCountedAndLeftAsItIs) {
     table1.last();
     EXPECT_EQ(table1.fieldText(0), "c");
     readOnly.release();
-    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_EQ(testsupport::fileBytes(path()), before);
 }
 
 TEST_F(RowCounterTest, ACounterTableOfAnotherShapeIsLeftAlone) {
