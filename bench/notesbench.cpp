@@ -136,7 +136,7 @@ fs::path folderReading(const fs::path& folder, const fs::path& notes) {
 
 std::int64_t countNotes(const fs::path& file) {
     SqliteConnection db(file.string());
-    bench::SqliteQuery count = db.prepare(kCountNotes);
+    store::Statement count = db.prepare(kCountNotes);
     count.step();
     return count.int64(0);
 }
@@ -249,10 +249,7 @@ void openFigure(Runner& runner, const Paths& paths) {
         [&](benchmark::State& state) {
             warmed.get();
             for (auto _ : state) {
-                SqliteConnection db(file.string());
-                bench::SqliteQuery count = db.prepare(kCountNotes);
-                count.step();
-                if (!holds(state, count.int64(0) == kMillion, "wrong count")) {
+                if (!holds(state, countNotes(file) == kMillion, "wrong count")) {
                     break;
                 }
             }
@@ -309,7 +306,7 @@ void searchFigure(Runner& runner, const Paths& paths) {
         }
         BenchWindows windows;
         SqliteConnection sqlite;
-        bench::SqliteQuery countContaining;
+        store::Statement countContaining;
     };
     Lazy<Search> search([&] {
         warm(paths.notes(kMillion));
@@ -337,7 +334,7 @@ void searchFigure(Runner& runner, const Paths& paths) {
         },
         "search_1M/sqlite_instr",
         [&](benchmark::State& state) {
-            bench::SqliteQuery& query = search.get().countContaining;
+            store::Statement& query = search.get().countContaining;
             for (auto _ : state) {
                 query.step();
                 const std::int64_t matches = query.int64(0);
@@ -357,7 +354,7 @@ void scanFigure(Runner& runner, const Paths& paths) {
             db.open(file.string());
             table.open();
             SqliteConnection sqlite(file.string());
-            bench::SqliteQuery contents = sqlite.prepare(kContentsInOrder);
+            store::Statement contents = sqlite.prepare(kContentsInOrder);
             ends.reserve(kMillion);
             while (contents.step()) {
                 bytes += contents.text(0);
@@ -422,7 +419,7 @@ void addFigure(Runner& runner, const Paths& paths) {
         }
         BenchWindows windows;
         SqliteConnection sqlite;
-        bench::SqliteQuery insert;
+        store::Statement insert;
         int added = 0;
     };
     Lazy<Add> add([&] {
@@ -535,10 +532,10 @@ fs::path folderWithLastNotes(const fs::path& folder, const fs::path& larger, int
     fs::copy_file(Paths{larger.parent_path()}.empty(), database,
                   fs::copy_options::overwrite_existing);
     SqliteConnection db(database.string());
-    bench::SqliteQuery attach = db.prepare(kAttachSource);
+    store::Statement attach = db.prepare(kAttachSource);
     attach.bind(1, larger.string());
     attach.step();
-    bench::SqliteQuery copy = db.prepare(kCopyLastNotes);
+    store::Statement copy = db.prepare(kCopyLastNotes);
     copy.bind(1, std::int64_t{notes});
     copy.step();
     return folder;
