@@ -302,7 +302,6 @@ void searchFigure(Runner& runner, const Paths& paths) {
             windows.search()
                 .findChild<QLineEdit*>(u"Edit1"_s)
                 ->setText(QString::fromUtf8(kMissingKeyword.data(), kMissingKeyword.size()));
-            countContaining.bind(1, kMissingKeyword);
         }
         BenchWindows windows;
         SqliteConnection sqlite;
@@ -336,6 +335,9 @@ void searchFigure(Runner& runner, const Paths& paths) {
         [&](benchmark::State& state) {
             store::Statement& query = search.get().countContaining;
             for (auto _ : state) {
+                // Bound at every pass: the reset after a pass clears the bindings, and instr
+                // with no keyword reads the contents without searching them.
+                query.bind(1, kMissingKeyword);
                 query.step();
                 const std::int64_t matches = query.int64(0);
                 query.reset();
