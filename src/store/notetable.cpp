@@ -131,6 +131,16 @@ bool NoteTable::Pending::anyAssigned() const {
                        [](const auto& value) { return value.has_value(); });
 }
 
+std::vector<int> NoteTable::Pending::assignedFields() const {
+    std::vector<int> assigned;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i]) {
+            assigned.push_back(static_cast<int>(i));
+        }
+    }
+    return assigned;
+}
+
 NoteTable::NoteTable(Database& connection) : connection_(connection) {}
 
 NoteTable::~NoteTable() = default;
@@ -343,6 +353,12 @@ void NoteTable::requireOpen() const {
     }
 }
 
+void NoteTable::requireField(int field) const {
+    if (field < 0 || field >= static_cast<int>(fields_.size())) {
+        throw StoreError("表 c 没有第 " + std::to_string(field) + " 号字段");
+    }
+}
+
 int NoteTable::fieldIndex(std::string_view name) const {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const std::string& candidate = fields_[i].name;
@@ -420,32 +436,35 @@ void NoteTable::moveTo(int row) {
     setCurrent(row);
 }
 
+// The fields of the record a select by rowid finds; all absent when it finds none.
+NoteTable::Values NoteTable::readRow(Statement& select, std::int64_t rowid) const {
+    Values values(fields_.size());
+    ResetGuard reset(select);
+    select.bind(1, rowid);
+    if (select.step()) {
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            if (!select.isNull(static_cast<int>(i))) {
+                values[i] = std::string(select.text(static_cast<int>(i)));
+            }
+        }
+    }
+    return values;
+}
+
 const NoteTable::Values& NoteTable::currentValues() {
     const Database::WaitLimit briefWait(connection_, kNoteReadTimeoutMs);
     const std::int64_t rowid = rowidAt(current_);
     if (currentCache_ && currentCache_->first == rowid) {
         return currentCache_->second;
     }
-    Values values(fields_.size());
-    ResetGuard reset(*selectRow_);
-    selectRow_->bind(1, rowid);
     // A row deleted by another program meanwhile reads as empty.
-    if (selectRow_->step()) {
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            if (!selectRow_->isNull(static_cast<int>(i))) {
-                values[i] = std::string(selectRow_->text(static_cast<int>(i)));
-            }
-        }
-    }
-    currentCache_.emplace(rowid, std::move(values));
+    currentCache_.emplace(rowid, readRow(*selectRow_, rowid));
     return currentCache_->second;
 }
 
 std::string NoteTable::fieldText(int field) {
     requireOpen();
-    if (field < 0 || field >= static_cast<int>(fields_.size())) {
-        throw StoreError("表 c 没有第 " + std::to_string(field) + " 号字段");
-    }
+    requireField(field);
     if (pending_) {
         if (const auto& assigned = pending_->values[field]) {
             return *assigned;
@@ -494,9 +513,7 @@ bool NoteTable::titleEquals(std::int64_t rowid, std::string_view title) {
 std::optional<int> NoteTable::findContaining(int field, std::string_view keyword, int fromRow) {
     requireOpen();
     settle();
-    if (field < 0 || field >= static_cast<int>(fields_.size())) {
-        throw StoreError("表 c 没有第 " + std::to_string(field) + " 号字段");
-    }
+    requireField(field);
     if (keyword.empty() || fromRow < 0 || fromRow >= count()) {
         return std::nullopt;
     }
@@ -617,12 +634,7 @@ void NoteTable::post() {
 }
 
 void NoteTable::postNew() {
-    std::vector<int> assigned;
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (pending_->values[i]) {
-            assigned.push_back(static_cast<int>(i));
-        }
-    }
+    const std::vector<int> assigned = pending_->assignedFields();
     Statement& insert = writeStatement(true, assigned);
     // The last rowid is known before writing, so that placing the new row reads nothing.
     if (count() > 0) {
@@ -658,12 +670,7 @@ void NoteTable::postNew() {
 }
 
 void NoteTable::postChange() {
-    std::vector<int> assigned;
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (pending_->values[i]) {
-            assigned.push_back(static_cast<int>(i));
-        }
-    }
+    const std::vector<int> assigned = pending_->assignedFields();
     if (assigned.empty()) {
         pending_.reset();
         return;
@@ -786,23 +793,13 @@ void NoteTable::removeAll() {
 
 std::vector<std::optional<std::string>> NoteTable::gridRow(int row) {
     requireOpen();
-    Values values(fields_.size());
     if (row < 0 || row >= count()) {
-        return values;
+        return Values(fields_.size());
     }
-    {
+    Values values = [&] {
         const Database::WaitLimit noWait(connection_, 0);
-        const std::int64_t rowid = rowidAt(row);
-        ResetGuard reset(*selectGridRow_);
-        selectGridRow_->bind(1, rowid);
-        if (selectGridRow_->step()) {
-            for (std::size_t i = 0; i < fields_.size(); ++i) {
-                if (!selectGridRow_->isNull(static_cast<int>(i))) {
-                    values[i] = std::string(selectGridRow_->text(static_cast<int>(i)));
-                }
-            }
-        }
-    }
+        return readRow(*selectGridRow_, rowidAt(row));
+    }();
     // The current row shows a pending change, as the content view does.
     if (pending_ && !pending_->isNew && row == current_) {
         for (std::size_t i = 0; i < fields_.size(); ++i) {

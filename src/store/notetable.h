@@ -125,12 +125,14 @@ private:
         bool isNew = false;
         std::vector<std::optional<std::string>> values;  // assigned values by field
         bool anyAssigned() const;
+        std::vector<int> assignedFields() const;
     };
     using Values = std::vector<std::optional<std::string>>;
 
     class RowSource;
 
     void requireOpen() const;
+    void requireField(int field) const;
     void loadSchema();
     void loadCount();
     std::vector<std::int64_t> readAllRowids(std::vector<std::uint32_t>* titleHashes);
@@ -143,6 +145,7 @@ private:
     void prepareStatements();
     void reconnectForWriting();
     void setCurrent(int row);
+    Values readRow(Statement& select, std::int64_t rowid) const;
     const Values& currentValues();
     void postNew();
     void postChange();

@@ -21,6 +21,10 @@ void RowidList::assign(std::vector<std::int64_t> rowids) {
     count_ = static_cast<int>(head_.size());
 }
 
+std::optional<std::int64_t> RowidList::highestHeadRowid() const {
+    return head_.empty() ? std::nullopt : std::optional(head_.back());
+}
+
 std::optional<std::int64_t> RowidList::lowestTailRowid() const {
     return tail_.empty() ? std::nullopt : std::optional(tail_.back());
 }
@@ -56,7 +60,7 @@ std::optional<std::int64_t> RowidList::at(int row, Source& source) {
 void RowidList::readHeadTo(int row, Source& source) {
     const int gap = unreadEnd() - unreadFirst();
     const int wanted = std::max(row - unreadFirst() + 1, kReadAhead);
-    const auto above = head_.empty() ? std::nullopt : std::optional(head_.back());
+    const auto above = highestHeadRowid();
     if (wanted >= gap) {
         joinEnds(source.between(above, lowestTailRowid(), false, std::nullopt));
         return;
@@ -72,7 +76,7 @@ void RowidList::readHeadTo(int row, Source& source) {
 void RowidList::readTailTo(int row, Source& source) {
     const int gap = unreadEnd() - unreadFirst();
     const int wanted = std::max(unreadEnd() - row, kReadAhead);
-    const auto above = head_.empty() ? std::nullopt : std::optional(head_.back());
+    const auto above = highestHeadRowid();
     if (wanted >= gap) {
         joinEnds(source.between(above, lowestTailRowid(), false, std::nullopt));
         return;
@@ -103,7 +107,7 @@ void RowidList::readAll(Source& source) {
     if (isComplete()) {
         return;
     }
-    const auto above = head_.empty() ? std::nullopt : std::optional(head_.back());
+    const auto above = highestHeadRowid();
     joinEnds(source.between(above, lowestTailRowid(), false, std::nullopt));
 }
 
@@ -122,7 +126,7 @@ std::optional<int> RowidList::rowOf(std::int64_t rowid, Source& source) {
         return std::nullopt;
     }
     // The rowid lies between the ends: read the head on up to it.
-    const auto above = head_.empty() ? std::nullopt : std::optional(head_.back());
+    const auto above = highestHeadRowid();
     const auto below =
         rowid == std::numeric_limits<std::int64_t>::max() ? std::nullopt : std::optional(rowid + 1);
     const std::vector<std::int64_t> rows = source.between(above, below, false, std::nullopt);

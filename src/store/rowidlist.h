@@ -61,6 +61,7 @@ public:
 private:
     int unreadFirst() const noexcept { return static_cast<int>(head_.size()); }
     int unreadEnd() const noexcept { return count_ - static_cast<int>(tail_.size()); }
+    std::optional<std::int64_t> highestHeadRowid() const;
     std::optional<std::int64_t> lowestTailRowid() const;
     std::optional<std::int64_t> known(int row) const;
     void readHeadTo(int row, Source& source);
