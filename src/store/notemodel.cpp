@@ -136,10 +136,20 @@ void NoteModel::tableReset() {
     emit currentRowChanged(markedRow_);
 }
 
+// The rows before first keep their records; those from first on have moved.
+void NoteModel::forgetRowsFrom(int first) {
+    const QList<int> cached = rowCache_.keys();
+    for (const int row : cached) {
+        if (row >= first) {
+            rowCache_.remove(row);
+        }
+    }
+}
+
 void NoteModel::rowsInserted(int first, int count) {
     const ScopedFlag change(changingRows_);
     beginInsertRows({}, first, first + count - 1);
-    rowCache_.clear();
+    forgetRowsFrom(first);
     rows_ += count;
     if (markedRow_ >= first) {
         markedRow_ += count;
@@ -150,7 +160,7 @@ void NoteModel::rowsInserted(int first, int count) {
 void NoteModel::rowsRemoved(int first, int count) {
     const ScopedFlag change(changingRows_);
     beginRemoveRows({}, first, first + count - 1);
-    rowCache_.clear();
+    forgetRowsFrom(first);
     rows_ -= count;
     if (markedRow_ >= first + count) {
         markedRow_ -= count;

@@ -54,6 +54,7 @@ private:
     void currentChanged(int row) override;
 
     const Row* cachedRow(int row) const;
+    void forgetRowsFrom(int first);
     QString cellText(const Row& row, int column) const;
     void markCurrent(int row);
 

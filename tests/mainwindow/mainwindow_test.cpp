@@ -166,6 +166,32 @@ TEST(MainWindowTest, GridShowsFieldsAsColumnsMemosByTypeAndMarksOnlyTheCurrentRo
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 }
 
+// Rows the grid has shown are kept; a delete or an add must not leave a moved row showing
+// the note that stood there before.
+TEST(MainWindowTest, GridShowsTheNotesThatStandInEachRowAfterADeleteAndAnAdd) {
+    ProgramWindows program(numberedNotes(4));
+    const QAbstractItemModel& model = *program.grid().model();
+    const auto titles = [&] {
+        std::vector<std::string> shown;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            shown.push_back(model.data(model.index(row, 0)).toString().toStdString());
+        }
+        return shown;
+    };
+    ASSERT_THAT(titles(), ElementsAre("题目1", "题目2", "题目3", "题目4"));
+
+    store::NoteTable& table = program.main().table1;
+    table.moveTo(1);
+    table.remove();
+    EXPECT_THAT(titles(), ElementsAre("题目1", "题目3", "题目4"));
+
+    table.append();
+    table.setField("题目", "题目5");
+    table.setField("内容", "内容5");
+    table.post();
+    EXPECT_THAT(titles(), ElementsAre("题目1", "题目3", "题目4", "题目5"));
+}
+
 TEST(MainWindowTest, RecordCountLine) {
     for (const int count : {0, 12}) {
         ProgramWindows program(numberedNotes(count));
