@@ -5,18 +5,17 @@
 // contents run from a few hundred to about four thousand bytes, lines joined by CR LF.
 // Fails, with SQLite's message, on a file that is not an empty notes file or cannot be
 // written; a failed run leaves the file without notes (the transaction rolls back).
-#include <sqlite3.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <iostream>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "sqliteconnection.h"
+#include "storeerror.h"
 
 namespace {
 
@@ -193,106 +192,53 @@ std::string makeContent(Random& random) {
     return content;
 }
 
-class SqliteFailure : public std::runtime_error {
-public:
-    SqliteFailure(sqlite3* db, int resultCode, const std::string& context)
-        : std::runtime_error(context + ": " +
-                             (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode))) {}
-};
-
-struct CloseDatabase {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct FinalizeStatement {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using DatabaseHandle = std::unique_ptr<sqlite3, CloseDatabase>;
-using StatementHandle = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
-
-DatabaseHandle openNotesFile(const std::string& path) {
-    sqlite3* opened = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
-    DatabaseHandle db(opened);
-    if (rc != SQLITE_OK) {
-        throw SqliteFailure(db.get(), rc, "cannot open " + path);
-    }
-    return db;
-}
-
-StatementHandle prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* prepared = nullptr;
-    const int rc = sqlite3_prepare_v2(db, sql, -1, &prepared, nullptr);
-    StatementHandle statement(prepared);
-    if (rc != SQLITE_OK) {
-        throw SqliteFailure(db, rc, std::string("cannot prepare ") + sql);
-    }
-    return statement;
-}
-
-void exec(sqlite3* db, const char* sql) {
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        throw SqliteFailure(db, rc, std::string("cannot run ") + sql);
-    }
-}
-
-void requireEmptyTable(sqlite3* db, const std::string& path) {
-    const StatementHandle count = prepare(db, kCountNotes);
-    const int rc = sqlite3_step(count.get());
-    if (rc != SQLITE_ROW) {
-        throw SqliteFailure(db, rc, "cannot count the notes in " + path);
-    }
-    if (sqlite3_column_int64(count.get(), 0) != 0) {
+void requireEmptyTable(bench::SqliteConnection& db, const std::string& path) {
+    store::Statement count = db.prepare(kCountNotes);
+    if (!count.step() || count.int64(0) != 0) {
         throw std::runtime_error(path + " already holds notes; makenotes fills an empty file");
-    }
-}
-
-void bindText(sqlite3* db, sqlite3_stmt* statement, int index, const std::string& text) {
-    const int rc =
-        sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc != SQLITE_OK) {
-        throw SqliteFailure(db, rc, "cannot bind a note");
     }
 }
 
 // Rolls the transaction back unless it was committed.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* db) : db_(db) { exec(db_, "BEGIN"); }
+    explicit Transaction(bench::SqliteConnection& db) : db_(db) { db_.exec("BEGIN"); }
     ~Transaction() {
         if (!committed_) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            try {
+                db_.exec("ROLLBACK");
+            } catch (const std::exception&) {
+                // The failure that ends the run is the one to report.
+            }
         }
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit() {
-        exec(db_, "COMMIT");
+        db_.exec("COMMIT");
         committed_ = true;
     }
 
 private:
-    sqlite3* db_;
+    bench::SqliteConnection& db_;
     bool committed_ = false;
 };
 
 void fillNotes(const std::string& path, std::uint64_t count) {
-    const DatabaseHandle db = openNotesFile(path);
-    sqlite3_extended_result_codes(db.get(), 1);
-    requireEmptyTable(db.get(), path);
-    const StatementHandle insert = prepare(db.get(), kInsertNote);
+    bench::SqliteConnection db(path);
+    requireEmptyTable(db, path);
+    store::Statement insert = db.prepare(kInsertNote);
     Random random(kSeed);
-    Transaction transaction(db.get());
+    Transaction transaction(db);
     for (std::uint64_t i = 0; i < count; ++i) {
-        const std::string title = makeTitle(random, i + 1);
-        const std::string content = makeContent(random);
-        bindText(db.get(), insert.get(), 1, title);
-        bindText(db.get(), insert.get(), 2, content);
-        const int rc = sqlite3_step(insert.get());
-        if (rc != SQLITE_DONE) {
-            throw SqliteFailure(db.get(), rc, "cannot insert note " + std::to_string(i + 1));
+        insert.bind(1, makeTitle(random, i + 1));
+        insert.bind(2, makeContent(random));
+        try {
+            insert.run();
+        } catch (const store::StoreError& failure) {
+            throw std::runtime_error("cannot insert note " + std::to_string(i + 1) + ": " +
+                                     failure.what());
         }
-        sqlite3_reset(insert.get());
     }
     transaction.commit();
 }

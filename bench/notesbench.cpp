@@ -463,8 +463,7 @@ void addFigure(Runner& runner, const Paths& paths) {
             for (auto _ : state) {
                 data.insert.bind(1, "新的笔记 " + std::to_string(++data.added));
                 data.insert.bind(2, storedContent);
-                data.insert.step();
-                data.insert.reset();
+                data.insert.run();
             }
         },
         [](benchmark::internal::Benchmark* b) { b->Iterations(10)->UseRealTime(); });

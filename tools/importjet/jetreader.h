@@ -37,7 +37,6 @@ public:
     JetDatabase(const JetDatabase&) = delete;
     JetDatabase& operator=(const JetDatabase&) = delete;
 
-    const std::string& path() const noexcept { return path_; }
     // The user's tables, in the file's order; system tables (MSys...) are left out.
     std::vector<std::string> userTables() const;
     // The table's name as the file spells it, matched without regard to letter case as
