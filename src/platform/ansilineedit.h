@@ -16,8 +16,6 @@ class AnsiLineEdit final : public QLineEdit {
 public:
     explicit AnsiLineEdit(qsizetype maxAnsiWidth, QWidget* parent = nullptr);
 
-    qsizetype maxAnsiWidth() const { return maxAnsiWidth_; }
-
     // What an edit that turned `before` into `after`, with the cursor left at `cursor`, keeps
     // of itself under the limit: the text and where the cursor then stands.
     struct Kept {
