@@ -1,11 +1,14 @@
 #include "ansilineedit.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QStringBuilder>
 #include <QValidator>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "ansitext.h"
 
@@ -46,20 +49,16 @@ qsizetype commonSuffixLength(QStringView a, QStringView b) {
 
 }  // namespace
 
-// Measures every change the user makes against the text before it. It never refuses a text:
-// a refusal would leave the box unchecked after an undo, so an edit that is too wide is
-// answered with the part of it that fits.
+// Measures every change the user makes against the text before it. A change too wide is
+// refused, which makes the box take back the whole edit; what fits of it is then made as an
+// edit of its own, so that the box's undo history and its modified flag stay as they were.
+// (A validator that rewrote the text instead would make the box forget both.)
 class AnsiLineEdit::WidthValidator final : public QValidator {
 public:
     explicit WidthValidator(AnsiLineEdit& box) : QValidator(&box), box_(box) {}
 
     State validate(QString& input, int& pos) const override {
-        if (box_.inUserEvent_) {
-            Kept kept = keptOfEdit(box_.settledText_, input, pos, box_.maxAnsiWidth_);
-            input = std::move(kept.text);
-            pos = static_cast<int>(kept.cursor);
-        }
-        return Acceptable;
+        return box_.acceptsEdit(input, pos) ? Acceptable : Invalid;
     }
 
 private:
@@ -76,16 +75,91 @@ AnsiLineEdit::AnsiLineEdit(qsizetype maxAnsiWidth, QWidget* parent)
     setValidator(new WidthValidator(*this));
 }
 
+qsizetype AnsiLineEdit::allowedWidth() const {
+    return std::max(maxAnsiWidth_, ansiWidth(settledText_));
+}
+
+bool AnsiLineEdit::acceptsEdit(const QString& after, qsizetype cursor) {
+    if (!judgesEdits_ || ansiWidth(after) <= allowedWidth()) {
+        return true;
+    }
+    refusedEdit_ = keptOfEdit(settledText_, after, cursor, maxAnsiWidth_);
+    return false;
+}
+
 bool AnsiLineEdit::event(QEvent* event) {
-    const QScopedValueRollback<bool> userEvent(inUserEvent_, true);
-    return QLineEdit::event(event);
+    bool handled = false;
+    {
+        const QScopedValueRollback<bool> judging(judgesEdits_, true);
+        handled = QLineEdit::event(event);
+    }
+    if (std::optional<Kept> kept = std::exchange(refusedEdit_, std::nullopt)) {
+        const QScopedValueRollback<bool> judging(judgesEdits_, true);
+        makeKeptEdit(*kept);
+    }
+    return handled;
+}
+
+void AnsiLineEdit::keyPressEvent(QKeyEvent* event) {
+    // Undo and redo bring back texts the box once held, whatever their width.
+    const bool undoOrRedo =
+        event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo);
+    const QScopedValueRollback<bool> judging(judgesEdits_, judgesEdits_ && !undoOrRedo);
+    QLineEdit::keyPressEvent(event);
+}
+
+// The box has taken back the refused edit and holds the text from before it again.
+void AnsiLineEdit::makeKeptEdit(const Kept& kept) {
+    if (text() != settledText_ || kept.from + kept.replaced > text().size()) {
+        return;
+    }
+    const QString insertion = kept.text.sliced(kept.from, kept.cursor - kept.from);
+    if (kept.replaced == 0 && insertion.isEmpty()) {
+        return;
+    }
+    setSelection(static_cast<int>(kept.from), static_cast<int>(kept.replaced));
+    if (kept.replaced == 0) {
+        setCursorPosition(static_cast<int>(kept.from));
+    }
+    insert(insertion);
+}
+
+// A commit that does not fit is cut here, before the box takes it, so that the composition
+// the input method goes on with is neither cut nor reset.
+void AnsiLineEdit::inputMethodEvent(QInputMethodEvent* event) {
+    const QString commit = event->commitString();
+    if (commit.isEmpty() || isReadOnly()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    // The box removes the selection, then the replacement range around the cursor, then
+    // inserts the commit.
+    QString rest = text();
+    qsizetype cursor = cursorPosition();
+    if (hasSelectedText()) {
+        cursor = selectionStart();
+        rest.remove(cursor, selectedText().size());
+    }
+    const qsizetype replaceFrom =
+        std::clamp<qsizetype>(cursor + event->replacementStart(), 0, rest.size());
+    rest.remove(replaceFrom, event->replacementLength());
+    const qsizetype room = allowedWidth() - ansiWidth(rest);
+    const qsizetype fitting = fittingLength(commit, room);
+    if (fitting == commit.size()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent cut(event->preeditString(), event->attributes());
+    cut.setCommitString(commit.first(fitting), event->replacementStart(),
+                        event->replacementLength());
+    QLineEdit::inputMethodEvent(&cut);
 }
 
 AnsiLineEdit::Kept AnsiLineEdit::keptOfEdit(const QString& before, const QString& after,
                                             qsizetype cursor, qsizetype maxAnsiWidth) {
     const qsizetype allowed = std::max(maxAnsiWidth, ansiWidth(before));
     if (ansiWidth(after) <= allowed) {
-        return {after, cursor};
+        return {after, cursor, 0, before.size()};
     }
     // The cursor stands after the inserted text and what follows it is unchanged. Where it
     // does not (an undo may leave it elsewhere), the longest common ends mark the change.
@@ -111,7 +185,7 @@ AnsiLineEdit::Kept AnsiLineEdit::keptOfEdit(const QString& before, const QString
     const qsizetype keptLength = fittingLength(inserted, room);
     const QString kept =
         QStringView(after).first(head) % inserted.first(keptLength) % QStringView(after).last(tail);
-    return {kept, head + keptLength};
+    return {kept, head + keptLength, head, before.size() - tail - head};
 }
 
 }  // namespace platform

@@ -1,6 +1,12 @@
 // What the title box keeps of an edit that would make its text too wide: the part of the
-// inserted text that fits, in whole characters, with the cursor after it.
+// inserted text that fits, in whole characters, with the cursor after it; and an input
+// method's composition, which the limit never touches.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QTest>
 
 #include "ansilineedit.h"
 #include "readable.h"
@@ -54,5 +60,38 @@ INSTANTIATE_TEST_SUITE_P(
         // Repeated text is ambiguous; the cursor tells where the insertion went.
         EditCase{"CursorPlacesAnInsertionIntoRepeatedText", "ab", "abababab", 6, "ababab", 4}),
     testsupport::CaseName());
+
+// The pinyin being composed is drawn in the box whatever its length; only the characters the
+// input method commits are held to the limit, and a commit that is cut leaves the composition
+// that goes on after it in place.
+TEST(TitleBoxInputMethodTest, CompositionIsNeverCutOnlyCommittedText) {
+    AnsiLineEdit box(50);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QString full(48, u'a');
+    box.setText(full);
+    const auto compose = [&box](const QString& preedit, const QString& commit = {}) {
+        const QList<QInputMethodEvent::Attribute> cursorAtEnd{
+            {QInputMethodEvent::Cursor, static_cast<int>(preedit.size()), 1}};
+        QInputMethodEvent event(preedit, cursorAtEnd);
+        event.setCommitString(commit);
+        QApplication::sendEvent(&box, &event);
+        return box.grab().toImage();
+    };
+    const QImage plain = box.grab().toImage();
+
+    const QImage composing = compose("zhongwenzi");
+    EXPECT_EQ(box.text(), full);
+    EXPECT_NE(composing, plain) << "the composition is not drawn";
+
+    const QImage stillComposing = compose("zi", QString::fromUtf8("中文"));
+    EXPECT_EQ(box.text(), full + QString::fromUtf8("中"));
+    EXPECT_NE(stillComposing, compose({})) << "the composition after the commit is gone";
+
+    compose("zi");
+    compose({}, QString::fromUtf8("字"));
+    EXPECT_EQ(box.text(), full + QString::fromUtf8("中"));
+    EXPECT_TRUE(box.isModified());
+}
 
 }  // namespace
