@@ -19,6 +19,7 @@
 #include <initializer_list>
 
 #include "add.h"
+#include "datagrid.h"
 #include "dbpath.h"
 #include "find.h"
 #include "fonts.h"
@@ -47,14 +48,6 @@ const QColor kFixedAreaColour(177, 202, 147);
 const QColor kContentTextColour(48, 144, 207);
 
 constexpr auto kContentField = u"内容";
-
-// The grid's row indicator: always as wide as the indicator, so that moving it costs no
-// measuring of the rows around it.
-class IndicatorColumn final : public QHeaderView {
-public:
-    explicit IndicatorColumn(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
-    QSize sizeHint() const override { return {kIndicatorWidth, defaultSectionSize()}; }
-};
 
 QString storeText(const std::string& text) {
     return QString::fromStdString(text);
@@ -110,12 +103,10 @@ void Tform1::createLayout() {
     Splitter2->setStyleSheet(
         u"QSplitter::handle { background-color: %1; }"_s.arg(kFixedAreaColour.name()));
 
-    grid1 = new QTableView(Splitter2);
+    grid1 = new platform::DataGrid(kRowHeight, kIndicatorWidth, Splitter2);
     grid1->setObjectName(u"grid1"_s);
     // Any width down to nothing: the splitter takes away a grid dragged too narrow.
     grid1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid1->setSelectionMode(QAbstractItemView::SingleSelection);
     grid1->setShowGrid(false);
     grid1->setWordWrap(false);
     grid1->setStyleSheet(
@@ -123,11 +114,6 @@ void Tform1::createLayout() {
         "QHeaderView::section, QTableCornerButton::section {"
         " background-color: %1; border: 1px solid palette(mid); border-width: 0 1px 1px 0; }"_s.arg(
             kFixedAreaColour.name()));
-    auto* indicator = new IndicatorColumn(grid1);
-    grid1->setVerticalHeader(indicator);
-    indicator->setSectionResizeMode(QHeaderView::Fixed);
-    indicator->setDefaultSectionSize(kRowHeight);
-    indicator->setDefaultAlignment(Qt::AlignCenter);
     grid1->horizontalHeader()->setHighlightSections(false);
     grid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
@@ -142,8 +128,8 @@ void Tform1::createLayout() {
     // The style sheets above cut the panes off from the window's font. Without it again they
     // would draw in the default face, which has no Chinese, and look up a fallback face for
     // every Chinese character each time they lay out text.
-    for (QWidget* pane :
-         std::initializer_list<QWidget*>{grid1, grid1->horizontalHeader(), indicator, DBMemo1}) {
+    for (QWidget* pane : std::initializer_list<QWidget*>{grid1, grid1->horizontalHeader(),
+                                                         grid1->verticalHeader(), DBMemo1}) {
         pane->setFont(font());
     }
 
@@ -201,6 +187,10 @@ void Tform1::createToolbar() {
 void Tform1::createBindings() {
     grid1->setModel(&DataSource1);
     grid1->installEventFilter(this);
+    // What the grid is about to show or act on must be the file as it is now, changes by
+    // other programs included.
+    connect(grid1, &platform::DataGrid::refreshWanted, this,
+            [this] { table1.refreshIfChangedElsewhere(); });
 }
 
 void Tform1::connectSignals() {
@@ -254,6 +244,15 @@ void Tform1::gridRowChanged(int row) {
         return;
     }
     try {
+        // The move first settles a pending record. When that moves the cursor, the move ends
+        // there: a written new note is current, and the row asked for may no longer be the
+        // one the user saw when other programs' changes had to wait for the settling.
+        const int settledFrom = table1.currentRow();
+        table1.settle();
+        if (table1.currentRow() != settledFrom) {
+            cursorMoved(table1.currentRow());
+            return;
+        }
         table1.moveTo(row);
     } catch (const std::exception& failure) {
         dialogs_.error(QString::fromUtf8(failure.what()));
@@ -325,10 +324,7 @@ bool Tform1::FormCloseQuery() {
 void Tform1::btnnewClick() {
     hide();
     fin->close();
-    ad->BitBtn1->setText(QString::fromUtf16(Tad::kAddCaption));
-    ad->show();
-    ad->raise();
-    ad->activateWindow();
+    ad->openForAdd();
 }
 
 void Tform1::btneditClick() {
@@ -344,12 +340,7 @@ void Tform1::btneditClick() {
     }
     hide();
     fin->close();
-    ad->BitBtn1->setText(QString::fromUtf16(Tad::kEditCaption));
-    ad->edittm->setText(title);
-    ad->Memo1->setPlainText(forDisplay(content));
-    ad->show();
-    ad->raise();
-    ad->activateWindow();
+    ad->openForModify(title, content);
 }
 
 void Tform1::btnfindClick() {

@@ -21,8 +21,11 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QSplitter;
-class QTableView;
 class QToolButton;
+
+namespace platform {
+class DataGrid;
+}
 
 class Tform1 final : public QMainWindow {
     Q_OBJECT
@@ -76,7 +79,7 @@ private:
     QToolButton* btndel = nullptr;
     QToolButton* btndelall = nullptr;
     QSplitter* Splitter2 = nullptr;
-    QTableView* grid1 = nullptr;
+    platform::DataGrid* grid1 = nullptr;
     QPlainTextEdit* DBMemo1 = nullptr;
     QLabel* barPanel0 = nullptr;
 };

@@ -116,6 +116,25 @@ void Tad::connectSignals() {
     connect(edittm, &QLineEdit::returnPressed, BitBtn1, &QPushButton::click);
 }
 
+void Tad::openForAdd() {
+    showInMode(kAddCaption);
+}
+
+void Tad::openForModify(const QString& title, const QString& content) {
+    edittm->setText(title);
+    Memo1->setPlainText(QString(content).replace(u"\r\n"_s, u"\n"_s));
+    openedTitle_ = edittm->text();
+    openedContent_ = memoText(*Memo1);
+    showInMode(kEditCaption);
+}
+
+void Tad::showInMode(const char16_t* caption) {
+    BitBtn1->setText(QString::fromUtf16(caption));
+    show();
+    raise();
+    activateWindow();
+}
+
 void Tad::BitBtn1Click() {
     try {
         const QString title = edittm->text();
@@ -126,10 +145,11 @@ void Tad::BitBtn1Click() {
         }
         const bool addMode = BitBtn1->text() == QStringView(kAddCaption);
         store::NoteTable& table = form1->table1;
-        if (addMode && table.hasPending()) {
+        if (addMode && table.pendingIsNew()) {
             // A note left pending by an add the file refused: this confirm is that add again,
             // with the boxes' text. Settling the old one would write it twice, or report it as
-            // a duplicate of itself.
+            // a duplicate of itself. A change to a note that the file refused is another
+            // matter: the duplicate check or the append settles it, as any move does.
             table.cancel();
         }
         const std::string titleText = title.toStdString();
@@ -145,10 +165,10 @@ void Tad::BitBtn1Click() {
         }
         // Modify writes only the boxes the user changed: a stored value the boxes cannot hold
         // exactly (binary data, a title longer than its field) stays as it is unless edited.
-        if (addMode || edittm->isModified()) {
+        if (addMode || title != openedTitle_) {
             table.setField(kTitleField, titleText);
         }
-        if (addMode || Memo1->document()->isModified()) {
+        if (addMode || content != openedContent_) {
             table.setField(kContentField, content.toStdString());
         }
         table.post();

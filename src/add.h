@@ -24,6 +24,13 @@ public:
 
     explicit Tad(platform::Dialogs& dialogs, QWidget* parent = nullptr);
 
+    // Shows the editor in add mode; the boxes keep what they hold (empty after any confirm
+    // or cancel).
+    void openForAdd();
+    // Shows the editor in modify mode with the current note's title and content, lines
+    // joined by CR LF as notes keep them.
+    void openForModify(const QString& title, const QString& content);
+
     // The controls the main window fills, under their design names.
     QLineEdit* edittm = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
@@ -39,6 +46,7 @@ protected:
 private:
     void createLayout();
     void connectSignals();
+    void showInMode(const char16_t* caption);
     void emptyBoxes();
     // Shows the main window and brings it to the front.
     void showMainWindow();
@@ -46,6 +54,11 @@ private:
     platform::Dialogs& dialogs_;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
+    // The boxes' texts as openForModify() put them in: modify writes only a box whose text
+    // differs from these. The boxes' own modified flags cannot tell, as the title box's
+    // width limit resets its flag when it cuts what the user typed.
+    QString openedTitle_;
+    QString openedContent_;
 };
 
 extern Tad* ad;

@@ -80,6 +80,7 @@ void Database::open(const std::string& path) {
     close();
     db_ = openHandle(path);
     path_ = path;
+    busyTimeoutMs_ = kBusyTimeoutMs;
 }
 
 bool Database::isReadOnly() const {
@@ -92,20 +93,29 @@ bool Database::reopenIfNowWritable() {
     }
     // The old handle closes once the statements prepared on it are finalised.
     db_ = openHandle(path_);
+    sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
     return true;
 }
 
-Database::WaitLimit::WaitLimit(const Database& database, int milliseconds)
-    : db_(database.handle()) {
-    const int rc = sqlite3_busy_timeout(db_, milliseconds);
+void Database::setBusyTimeout(int milliseconds) {
+    const int rc = sqlite3_busy_timeout(handle(), milliseconds);
     if (rc != SQLITE_OK) {
-        throwSqliteError(db_, rc, "");
+        throwSqliteError(db_.get(), rc, "");
     }
+    busyTimeoutMs_ = milliseconds;
+}
+
+Database::WaitLimit::WaitLimit(Database& database, int milliseconds)
+    : database_(database), previousMs_(database.busyTimeoutMs_) {
+    database_.setBusyTimeout(milliseconds);
 }
 
 // Fails only on a handle that is not open, which the constructor has ruled out.
 Database::WaitLimit::~WaitLimit() {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (database_.db_) {
+        sqlite3_busy_timeout(database_.db_.get(), previousMs_);
+    }
+    database_.busyTimeoutMs_ = previousMs_;
 }
 
 void Database::close() noexcept {

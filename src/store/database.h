@@ -44,16 +44,17 @@ public:
     static constexpr int kBusyTimeoutMs = 2000;
 
     // Lets the statements run while it lives wait at most the given time for another
-    // process's lock, instead of kBusyTimeoutMs.
+    // process's lock; then the wait the connection had before comes back, so limits nest.
     class WaitLimit {
     public:
-        WaitLimit(const Database& database, int milliseconds);
+        WaitLimit(Database& database, int milliseconds);
         ~WaitLimit();
         WaitLimit(const WaitLimit&) = delete;
         WaitLimit& operator=(const WaitLimit&) = delete;
 
     private:
-        sqlite3* db_;
+        Database& database_;
+        int previousMs_;
     };
 
 private:
@@ -62,8 +63,11 @@ private:
     };
     static std::unique_ptr<sqlite3, Close> openHandle(const std::string& path);
 
+    void setBusyTimeout(int milliseconds);
+
     std::unique_ptr<sqlite3, Close> db_;
     std::string path_;
+    int busyTimeoutMs_ = kBusyTimeoutMs;
 };
 
 }  // namespace store

@@ -150,6 +150,8 @@ void NoteTable::open() {
     try {
         loadSchema();
         prepareStatements();
+        // Before the rows are read: a commit of another program while they are read shows.
+        seenVersion_ = dataVersion();
         loadCount();
     } catch (...) {
         close();
@@ -174,6 +176,9 @@ void NoteTable::close() noexcept {
     selectGridRow_.reset();
     insertWithRowid_.reset();
     titleEquals_.reset();
+    dataVersion_.reset();
+    seenVersion_.reset();
+    rowsStale_ = false;
     deleteRow_.reset();
     deleteAll_.reset();
     scanField_.clear();
@@ -253,6 +258,78 @@ void NoteTable::prepareStatements() {
     }
     scanField_.resize(fields_.size());
     rowSource_ = std::make_unique<RowSource>(db);
+    dataVersion_ = std::make_unique<Statement>(db, "PRAGMA data_version");
+}
+
+std::optional<std::int64_t> NoteTable::dataVersion() {
+    // A file another program holds locked is looked at again next time, without waiting.
+    const Database::WaitLimit noWait(connection_, 0);
+    try {
+        ResetGuard reset(*dataVersion_);
+        if (dataVersion_->step()) {
+            return dataVersion_->int64(0);
+        }
+    } catch (const StoreError&) {
+    }
+    return std::nullopt;
+}
+
+bool NoteTable::refreshIfChangedElsewhere() {
+    if (!open_) {
+        return false;
+    }
+    const std::optional<std::int64_t> version = dataVersion();
+    if (!version || version == seenVersion_) {
+        return false;
+    }
+    seenVersion_ = version;
+    titleHashes_.reset();
+    if (pending_) {
+        // The pending record stands on a row of the rows as they are: they are read again
+        // once it is settled. Values are read again at once.
+        rowsStale_ = true;
+        // A change keeps the note's values as read: they are what is written back should
+        // another program have deleted the note.
+        if (pending_->isNew) {
+            currentCache_.reset();
+        }
+        notify([](TableObserver& o) { o.tableReset(); });
+        return true;
+    }
+    reloadRows(currentRowid());
+    return true;
+}
+
+std::optional<std::int64_t> NoteTable::currentRowid() {
+    try {
+        return current_ >= 0 ? rows_.at(current_, *rowSource_) : std::nullopt;
+    } catch (const StoreError&) {
+        return std::nullopt;
+    }
+}
+
+// Reads the rows again from the file's count. The cursor stands on the note with the given
+// rowid, or, when the file no longer holds it, on the row it stood on as far as the rows
+// reach. A read that fails leaves the rows to be read as they are asked for.
+void NoteTable::reloadRows(std::optional<std::int64_t> keep) {
+    rowsStale_ = false;
+    const int row = current_;
+    currentCache_.reset();
+    titleHashes_.reset();
+    std::optional<int> kept;
+    try {
+        loadCount();
+        if (keep) {
+            kept = rows_.rowOf(*keep, *rowSource_);
+            takeCountCorrection();
+        }
+    } catch (const StoreError&) {
+        // The rows that could not be read now are read when they are asked for, and the file
+        // is looked at again next time.
+        seenVersion_.reset();
+    }
+    current_ = kept ? *kept : count() == 0 ? -1 : std::clamp(row, 0, count() - 1);
+    notify([](TableObserver& o) { o.tableReset(); });
 }
 
 // The count from the file's counter, which a writable file without one is given; a file
@@ -405,6 +482,7 @@ void NoteTable::settle() {
 
 void NoteTable::first() {
     requireOpen();
+    refreshIfChangedElsewhere();
     settle();
     if (count() > 0) {
         setCurrent(0);
@@ -413,6 +491,7 @@ void NoteTable::first() {
 
 void NoteTable::next() {
     requireOpen();
+    refreshIfChangedElsewhere();
     settle();
     if (current_ + 1 < count()) {
         setCurrent(current_ + 1);
@@ -421,6 +500,7 @@ void NoteTable::next() {
 
 void NoteTable::last() {
     requireOpen();
+    refreshIfChangedElsewhere();
     settle();
     if (count() > 0) {
         setCurrent(count() - 1);
@@ -429,6 +509,7 @@ void NoteTable::last() {
 
 void NoteTable::moveTo(int row) {
     requireOpen();
+    refreshIfChangedElsewhere();
     if (row < 0 || row >= count()) {
         throw StoreError("没有第 " + std::to_string(row + 1) + " 条记录");
     }
@@ -465,6 +546,7 @@ const NoteTable::Values& NoteTable::currentValues() {
 std::string NoteTable::fieldText(int field) {
     requireOpen();
     requireField(field);
+    refreshIfChangedElsewhere();
     if (pending_) {
         if (const auto& assigned = pending_->values[field]) {
             return *assigned;
@@ -481,6 +563,7 @@ std::string NoteTable::fieldText(int field) {
 
 bool NoteTable::findTitle(std::string_view title) {
     requireOpen();
+    refreshIfChangedElsewhere();
     settle();
     if (titleField_ < 0) {
         throw StoreError("表 c 没有字段 " + std::string(kTitleField));
@@ -512,6 +595,7 @@ bool NoteTable::titleEquals(std::int64_t rowid, std::string_view title) {
 
 std::optional<int> NoteTable::findContaining(int field, std::string_view keyword, int fromRow) {
     requireOpen();
+    refreshIfChangedElsewhere();
     settle();
     requireField(field);
     if (keyword.empty() || fromRow < 0 || fromRow >= count()) {
@@ -550,6 +634,7 @@ void NoteTable::beginEdit() {
 
 void NoteTable::append() {
     requireOpen();
+    refreshIfChangedElsewhere();
     settle();
     pending_ = Pending{true, Values(fields_.size())};
 }
@@ -613,6 +698,8 @@ void NoteTable::failWrite(const std::exception& cause) const {
 void NoteTable::reconnectForWriting() {
     if (connection_.reopenIfNowWritable()) {
         prepareStatements();
+        // The new connection counts its versions afresh.
+        seenVersion_ = dataVersion();
     }
 }
 
@@ -651,6 +738,10 @@ void NoteTable::postNew() {
     const std::int64_t rowid = sqlite3_last_insert_rowid(connection_.handle());
     const std::uint32_t hash = pendingTitleHash();
     pending_.reset();
+    if (rowsStale_) {
+        reloadRows(rowid);
+        return;
+    }
     int row = count();
     try {
         row = rows_.insertionRow(rowid, *rowSource_);
@@ -694,6 +785,10 @@ void NoteTable::postChange() {
     }
     pending_.reset();
     currentCache_.reset();
+    if (rowsStale_) {
+        reloadRows(rowid);
+        return;
+    }
     const int row = current_;
     notify([row](TableObserver& o) { o.rowChanged(row); });
 }
@@ -724,6 +819,10 @@ void NoteTable::cancel() {
     const bool wasNew = pending_->isNew;
     const bool showedValues = pending_->anyAssigned();
     pending_.reset();
+    if (rowsStale_) {
+        reloadRows(currentRowid());
+        return;
+    }
     // Only assigned values were ever shown in place of the record's own.
     if (!showedValues) {
         return;
@@ -771,6 +870,7 @@ void NoteTable::remove() {
 
 void NoteTable::removeAll() {
     requireOpen();
+    refreshIfChangedElsewhere();
     settle();
     try {
         reconnectForWriting();

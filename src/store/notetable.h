@@ -82,6 +82,8 @@ public:
     // the row while a new record is pending.
     int currentRow() const noexcept { return current_; }
     bool hasPending() const noexcept { return pending_.has_value(); }
+    // True while the pending record is a new one rather than a change to the current record.
+    bool pendingIsNew() const noexcept { return pending_ && pending_->isNew; }
 
     void first();
     void next();  // stays on the last record
@@ -117,6 +119,18 @@ public:
     // grid shows it again when it next paints, rather than each row of a page waiting in turn.
     std::vector<std::optional<std::string>> gridRow(int row);
 
+    // Takes up what other programs have committed to the file since the table last looked,
+    // as SQLite's data version tells: the rows are read again from the file's count, the
+    // cursor stays on its note (or on its row as far as the rows reach, when another program
+    // deleted the note), every value kept is read again as it is asked for, and the observers
+    // are told of a reset. While a record is pending the rows stay as they are until it is
+    // settled. Every move, search and read of a field calls it first; writing to the current
+    // record and deleting it do not, as they act on the note the caller last saw (a change to
+    // a note that another program deleted meanwhile is written back). It costs one small
+    // query when nothing changed. True when another program had changed the file. It does
+    // not fail: a file it cannot look at now is looked at next time.
+    bool refreshIfChangedElsewhere();
+
     void addObserver(TableObserver* observer);
     void removeObserver(TableObserver* observer);
 
@@ -145,6 +159,9 @@ private:
     void prepareStatements();
     void reconnectForWriting();
     void setCurrent(int row);
+    std::optional<std::int64_t> dataVersion();
+    std::optional<std::int64_t> currentRowid();
+    void reloadRows(std::optional<std::int64_t> keep);
     Values readRow(Statement& select, std::int64_t rowid) const;
     const Values& currentValues();
     void postNew();
@@ -173,6 +190,12 @@ private:
     std::optional<Pending> pending_;
 
     std::optional<std::pair<std::int64_t, Values>> currentCache_;
+    // The file's data version when the table last looked; it changes whenever another
+    // connection commits.
+    std::optional<std::int64_t> seenVersion_;
+    // Another program changed the file while a record was pending: the rows are read again
+    // once it is settled.
+    bool rowsStale_ = false;
 
     std::unique_ptr<Statement> selectRow_;
     std::unique_ptr<Statement> selectGridRow_;
@@ -180,6 +203,7 @@ private:
     std::unique_ptr<Statement> titleEquals_;
     std::unique_ptr<Statement> deleteRow_;
     std::unique_ptr<Statement> deleteAll_;
+    std::unique_ptr<Statement> dataVersion_;
     std::vector<std::unique_ptr<Statement>> scanField_;  // prepared on first search of a field
     std::vector<std::pair<std::string, std::unique_ptr<Statement>>> writes_;
 

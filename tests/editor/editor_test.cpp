@@ -329,6 +329,7 @@ struct RefusedWriteCase {
     void (*settle)(ProgramWindows& program);
     std::vector<Entry> boxesAfterSettling;
     std::vector<Note> fileAfter;
+    QString currentTitleAfter;
 };
 
 void PrintTo(const RefusedWriteCase& refused, std::ostream* out) {
@@ -379,6 +380,8 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
     EXPECT_FALSE(main().table1.hasPending());
     EXPECT_FALSE(editor().isVisible());
     EXPECT_TRUE(main().isVisible());
+    EXPECT_EQ(currentTitle(), test.currentTitleAfter);
+    EXPECT_EQ(program().grid().currentIndex().row(), main().table1.currentRow());
 }
 
 void cancelAndMoveInTheGrid(ProgramWindows& program) {
@@ -390,25 +393,92 @@ void confirmAgain(ProgramWindows& program) {
     QTest::mouseClick(program.editor().BitBtn1, Qt::LeftButton);
 }
 
+void cancelAndAddAnotherNote(ProgramWindows& program) {
+    QTest::mouseClick(program.editor().BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(program.main().findChild<QToolButton*>("btnnew"), Qt::LeftButton);
+    typeText(*program.editor().edittm, QString::fromUtf8("题目c"));
+    typeText(*program.editor().Memo1, QString::fromUtf8("内容c"));
+    QTest::mouseClick(program.editor().BitBtn1, Qt::LeftButton);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Settling, RefusedWriteTest,
-    testing::Values(RefusedWriteCase{"AddSettledByAMoveInTheGrid",
-                                     Mode::Add,
-                                     cancelAndMoveInTheGrid,
-                                     {},
-                                     plus(kFour, {"新题目", "新内容\r\n第二行"})},
-                    // Confirming again adds the note once, not a second copy beside the first.
-                    RefusedWriteCase{"AddRetriedByConfirmingAgain",
-                                     Mode::Add,
-                                     confirmAgain,
-                                     {message(kAdded)},
-                                     plus(kFour, {"新题目", "新内容\r\n第二行"})},
-                    RefusedWriteCase{"ModifySettledByConfirmingAgain",
-                                     Mode::Modify,
-                                     confirmAgain,
-                                     {message(kModified)},
-                                     replaced(kFour, 1, {"新题目", "新内容\r\n第二行"})}),
+    testing::Values(
+        // The move writes the note, and the written note is current: the new last one.
+        RefusedWriteCase{"AddSettledByAMoveInTheGrid",
+                         Mode::Add,
+                         cancelAndMoveInTheGrid,
+                         {},
+                         plus(kFour, {"新题目", "新内容\r\n第二行"}),
+                         "新题目"},
+        // Confirming again adds the note once, not a second copy beside the first.
+        RefusedWriteCase{"AddRetriedByConfirmingAgain",
+                         Mode::Add,
+                         confirmAgain,
+                         {message(kAdded)},
+                         plus(kFour, {"新题目", "新内容\r\n第二行"}),
+                         "新题目"},
+        RefusedWriteCase{"ModifySettledByConfirmingAgain",
+                         Mode::Modify,
+                         confirmAgain,
+                         {message(kModified)},
+                         replaced(kFour, 1, {"新题目", "新内容\r\n第二行"}),
+                         "新题目"},
+        // The next add writes the refused change first, as any move would, then its own note.
+        RefusedWriteCase{
+            "ModifySettledByTheNextAdd",
+            Mode::Modify,
+            cancelAndAddAnotherNote,
+            {message(kAdded)},
+            plus(replaced(kFour, 1, {"新题目", "新内容\r\n第二行"}), {"题目c", "内容c"}),
+            "题目c"}),
     testsupport::CaseName());
+
+// While the file still refuses writes, the next add cannot write the refused change before
+// its own note: it fails with the editor's message and loses neither.
+TEST_F(EditorTest, AddAfterARefusedModifyFailsWhileTheFileStillRefuses) {
+    startWith(kFour, 1);
+    open(Mode::Modify);
+    retype(memo(), "改过的内容");
+    testsupport::ReadOnlyFile readOnly(program().databasePath());
+    if (!readOnly.effective()) {
+        GTEST_SKIP() << "this file system cannot make the file read-only for this user";
+    }
+    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(editor().BitBtn2, Qt::LeftButton);
+    open(Mode::Add);
+    typeText(title(), "题目c");
+    typeText(memo(), "内容c");
+    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    EXPECT_THAT(boxes(), ElementsAre(message(kFailed), message(kFailed)));
+    EXPECT_TRUE(editor().isVisible());
+    EXPECT_TRUE(main().table1.hasPending());
+    EXPECT_FALSE(main().table1.pendingIsNew());
+
+    readOnly.release();
+    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    EXPECT_THAT(boxes(), ElementsAre(message(kFailed), message(kFailed), message(kAdded)));
+    EXPECT_EQ(program().fileNotes(),
+              plus(replaced(kFour, 1, {"题目2", "改过的内容"}), {"题目c", "内容c"}));
+}
+
+// The duplicate check knows every title the file holds now, whichever program wrote it.
+TEST_F(EditorTest, TitleGivenByAnotherProgramIsTaken) {
+    startWith(kFour);
+    open(Mode::Add);
+    typeText(title(), "题目1");
+    typeText(memo(), "内容");
+    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    ASSERT_THAT(boxes(), ElementsAre(message(kDuplicate)));
+
+    testsupport::SqliteFile(program().databasePath())
+        .exec(R"(UPDATE c SET "题目" = 'renamed' WHERE "题目" = '题目2')");
+    retype(title(), "renamed");
+    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    EXPECT_THAT(boxes(), ElementsAre(message(kDuplicate), message(kDuplicate)));
+    EXPECT_EQ(currentTitle(), "renamed");
+    EXPECT_EQ(program().fileNotes(), replaced(kFour, 1, {"renamed", "内容2\r\n第二行"}));
+}
 
 struct TitleLimitCase {
     const char* name;
@@ -473,6 +543,61 @@ INSTANTIATE_TEST_SUITE_P(
         TitleLimitCase{"InputMethodTextIsCutToFit", commitThirtyChineseFromAnInputMethod,
                        kThirtyChinese.first(25)}),
     testsupport::CaseName());
+
+// A title lengthened in modify mode up to the limit is written as the box shows it, however
+// the text came in and wherever the limit cut it.
+class TitleCutInModifyModeTest : public EditorTest,
+                                 public testing::WithParamInterface<TitleLimitCase> {};
+
+TEST_P(TitleCutInModifyModeTest, IsWrittenAsShown) {
+    startWith({{"甲", "内容"}});
+    open(Mode::Modify);
+    QTest::keyClick(&title(), Qt::Key_End);
+    GetParam().input(title());
+    ASSERT_EQ(title().text(), GetParam().expected);
+    QTest::keyClick(&title(), Qt::Key_Return);
+    EXPECT_THAT(boxes(), ElementsAre(message(kModified)));
+    EXPECT_THAT(program().fileNotes(),
+                ElementsAre(Note{GetParam().expected.toStdString(), "内容"}));
+}
+
+const QString kJia = QString::fromUtf8("甲");
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, TitleCutInModifyModeTest,
+    testing::Values(TitleLimitCase{"TypedAscii", typeSixtyAscii,
+                                   kJia + QString("abcdefghij").repeated(5).first(48)},
+                    TitleLimitCase{"TypedChinese", typeThirtyChinese,
+                                   kJia + kThirtyChinese.first(24)},
+                    TitleLimitCase{"Pasted", pasteThirtyChinese, kJia + kThirtyChinese.first(24)},
+                    TitleLimitCase{"FromAnInputMethod", commitThirtyChineseFromAnInputMethod,
+                                   kJia + kThirtyChinese.first(24)}),
+    testsupport::CaseName());
+
+// A cut edit is an edit like any other: undo takes it back and redo makes it again; undo also
+// brings back a stored title wider than the limit, and Enter still confirms.
+TEST_F(EditorTest, UndoAndRedoWorkAcrossACutEdit) {
+    startWith({{"甲", "内容"}, {kThirtyChinese.toStdString(), "内容"}});
+    open(Mode::Modify);
+    QTest::keyClick(&title(), Qt::Key_End);
+    pasteThirtyChinese(title());
+    ASSERT_EQ(title().text(), kJia + kThirtyChinese.first(24));
+    QTest::keyClick(&title(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(title().text(), kJia);
+    QTest::keyClick(&title(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(title().text(), kJia + kThirtyChinese.first(24));
+    QTest::mouseClick(editor().BitBtn2, Qt::LeftButton);
+
+    QTest::keyClick(&program().grid(), Qt::Key_Down);
+    open(Mode::Modify);
+    QTest::keyClick(&title(), Qt::Key_End);
+    QTest::keyClick(&title(), Qt::Key_Backspace);
+    ASSERT_EQ(title().text(), kThirtyChinese.first(29));
+    QTest::keyClick(&title(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(title().text(), kThirtyChinese);
+    QTest::keyClick(&title(), Qt::Key_Return);
+    EXPECT_THAT(boxes(), ElementsAre(message(kModified)));
+}
 
 // Titles longer than the user may type, put in by modify, are shown whole; the user may
 // shorten them, or replace part of them with text no wider, but not lengthen them.

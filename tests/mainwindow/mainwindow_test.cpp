@@ -102,6 +102,45 @@ TEST(MainWindowTest, ClickingARowMovesTheCursor) {
     EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第4条\n第二行"));
 }
 
+TEST(MainWindowTest, ClickingARowsIndicatorMovesTheCursor) {
+    ProgramWindows program(numberedNotes(5));
+    QTableView& grid = program.grid();
+    QHeaderView& indicator = *grid.verticalHeader();
+    const QPoint rowThree(indicator.width() / 2, indicator.sectionViewportPosition(3) + 3);
+    QTest::mouseClick(indicator.viewport(), Qt::LeftButton, {}, rowThree);
+    EXPECT_EQ(program.main().table1.currentRow(), 3);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第4条\n第二行"));
+    EXPECT_TRUE(program.dialogs.shown().empty());
+}
+
+// Tab goes from cell to cell, row after row, and stops at the last cell of the last row;
+// Shift+Tab goes back and stops at the first cell.
+TEST(MainWindowTest, TabStopsAtTheEndsOfTheGrid) {
+    ProgramWindows program(numberedNotes(3));
+    QTableView& grid = program.grid();
+    grid.setFocus();
+    struct Step {
+        Qt::KeyboardModifiers modifiers;
+        int row;
+        int column;
+    };
+    for (const Step step : {Step{{}, 0, 1}, Step{{}, 1, 0}, Step{{}, 1, 1}, Step{{}, 2, 0},
+                            Step{{}, 2, 1}, Step{{}, 2, 1}, Step{Qt::ShiftModifier, 2, 0}}) {
+        QTest::keyClick(&grid, Qt::Key_Tab, step.modifiers);
+        EXPECT_EQ(grid.currentIndex().row(), step.row);
+        EXPECT_EQ(grid.currentIndex().column(), step.column);
+        EXPECT_EQ(program.main().table1.currentRow(), step.row);
+    }
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&grid, Qt::Key_Home);
+    ASSERT_EQ(grid.currentIndex(), grid.model()->index(0, 0));
+    QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 0));
+    EXPECT_EQ(program.main().table1.currentRow(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), &grid);
+}
+
 TEST(MainWindowTest, GridFollowsACursorMovedFromOutside) {
     ProgramWindows program(numberedNotes(100));
     store::NoteTable& table1 = program.main().table1;
@@ -140,6 +179,42 @@ TEST(MainWindowTest, GridCatchesUpWithNotesDeletedWhereItHadNotLooked) {
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(program.main().table1.currentRow(), 2899);
     EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第3000条\n第二行"));
+}
+
+// Another program's change shows once the grid paints, with the cursor on the note it stood on.
+TEST(MainWindowTest, GridAndContentViewShowAnotherProgramsChangeOnceTheyPaint) {
+    ProgramWindows program(numberedNotes(3));
+    QTableView& grid = program.grid();
+    program.main().table1.moveTo(1);
+    testsupport::SqliteFile(program.databasePath())
+        .exec(
+            "DELETE FROM c WHERE rowid = 1;"
+            R"(UPDATE c SET "题目" = 'renamed', "内容" = 'new content' WHERE rowid = 2;)"
+            R"(INSERT INTO c VALUES ('题目4', '内容4'))");
+    grid.viewport()->repaint();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.model()->index(0, 0).data().toString(), "renamed");
+    EXPECT_EQ(grid.model()->index(2, 0).data().toString(), QString::fromUtf8("题目4"));
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(program.main().table1.currentRow(), 0);
+    EXPECT_EQ(program.content().toPlainText(), "new content");
+    // The count line is rewritten by the commands that write it, not by another program.
+    EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:3条"));
+}
+
+// A key acts on the notes as they are now: Down goes to the note below the current one in
+// the file as another program left it.
+TEST(MainWindowTest, KeysActOnAnotherProgramsChange) {
+    ProgramWindows program(numberedNotes(4));
+    QTableView& grid = program.grid();
+    grid.setFocus();
+    program.main().table1.moveTo(2);
+    testsupport::SqliteFile(program.databasePath()).exec("DELETE FROM c WHERE rowid IN (1, 2)");
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(program.main().table1.currentRow(), 1);
+    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第4条\n第二行"));
 }
 
 TEST(MainWindowTest, GridShowsFieldsAsColumnsMemosByTypeAndMarksOnlyTheCurrentRow) {

@@ -705,11 +705,14 @@ TEST(LockedFileTest, GridAndContentViewDoNotHangWhileTheFileIsLocked) {
 }
 
 // ---------------------------------------------------------------------------------------
-// A note another program deletes while the program shows it.
+// A note another program deletes while the program shows it. The program takes the delete up
+// as soon as the user acts in its windows, and the note that followed is current; a change
+// the user is already writing in the editor is written, the note back in its place.
 
 struct DeletedCase {
     const char* name;
-    std::function<void(User&)> act;
+    // Acts as the user, with the other program's delete at the moment the case chooses.
+    std::function<void(User&, const std::function<void()>& deleteTheNote)> act;
     std::vector<Entry> boxes;
     std::vector<Note> fileAfter;
 };
@@ -725,9 +728,11 @@ TEST_P(DeletedMeanwhileTest, UserKeepsWhatTheyWrite) {
     User user(program);
     user.moveTo(1);
     EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容2"));
-    SqliteFile(program.databasePath()).exec(R"(DELETE FROM c WHERE "题目" = '题目2')");
+    const auto deleteTheNote = [&program] {
+        SqliteFile(program.databasePath()).exec(R"(DELETE FROM c WHERE "题目" = '题目2')");
+    };
 
-    GetParam().act(user);
+    GetParam().act(user, deleteTheNote);
 
     EXPECT_THAT(program.dialogs.shown(), ElementsAreArray(GetParam().boxes));
     EXPECT_EQ(program.fileNotes(), GetParam().fileAfter);
@@ -737,25 +742,40 @@ TEST_P(DeletedMeanwhileTest, UserKeepsWhatTheyWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, DeletedMeanwhileTest,
-    testing::Values(
-        // The change is written: the note is back, in its place, with the user's text.
-        DeletedCase{"Modify",
-                    [](User& user) {
-                        user.press("btnedit");
-                        EXPECT_EQ(user.title().text(), QString::fromUtf8("题目2"));
-                        retype(user.memo(), QString::fromUtf8("我写的"));
-                        user.confirm();
-                    },
-                    {message(kModified)},
-                    {{"题目1", "内容1"}, {"题目2", "我写的"}, {"题目3", "内容3"}}},
-        DeletedCase{"Delete",
-                    [](User& user) { user.pressYesTo("btndel"); },
-                    {confirm("真的要删除\"题目2\"这个内容吗?"), message(kDeleted)},
-                    {{"题目1", "内容1"}, {"题目3", "内容3"}}},
-        DeletedCase{"FindIt",
-                    [](User& user) { user.find("SpeedButton1", QString::fromUtf8("内容2")); },
-                    {message(kNotFoundFromFirst)},
-                    {{"题目1", "内容1"}, {"题目3", "内容3"}}}),
+    testing::Values(DeletedCase{"ModifyWhileTheEditorIsOpen",
+                                [](User& user, const std::function<void()>& deleteTheNote) {
+                                    user.press("btnedit");
+                                    EXPECT_EQ(user.title().text(), QString::fromUtf8("题目2"));
+                                    deleteTheNote();
+                                    retype(user.memo(), QString::fromUtf8("我写的"));
+                                    user.confirm();
+                                },
+                                {message(kModified)},
+                                {{"题目1", "内容1"}, {"题目2", "我写的"}, {"题目3", "内容3"}}},
+                    DeletedCase{"ModifyAfterwards",
+                                [](User& user, const std::function<void()>& deleteTheNote) {
+                                    deleteTheNote();
+                                    user.press("btnedit");
+                                    EXPECT_EQ(user.title().text(), QString::fromUtf8("题目3"));
+                                    retype(user.memo(), QString::fromUtf8("我写的"));
+                                    user.confirm();
+                                },
+                                {message(kModified)},
+                                {{"题目1", "内容1"}, {"题目3", "我写的"}}},
+                    DeletedCase{"DeleteAfterwards",
+                                [](User& user, const std::function<void()>& deleteTheNote) {
+                                    deleteTheNote();
+                                    user.pressYesTo("btndel");
+                                },
+                                {confirm("真的要删除\"题目3\"这个内容吗?"), message(kDeleted)},
+                                {{"题目1", "内容1"}}},
+                    DeletedCase{"FindIt",
+                                [](User& user, const std::function<void()>& deleteTheNote) {
+                                    deleteTheNote();
+                                    user.find("SpeedButton1", QString::fromUtf8("内容2"));
+                                },
+                                {message(kNotFoundFromFirst)},
+                                {{"题目1", "内容1"}, {"题目3", "内容3"}}}),
     testsupport::CaseName());
 
 }  // namespace

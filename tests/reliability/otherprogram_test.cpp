@@ -1,5 +1,6 @@
 // The store while another program works on the same file: holding it in an exclusive
-// transaction, which keeps every other connection from reading or writing it, and deleting
+// transaction, which keeps every other connection from reading or writing it; adding,
+// renaming and deleting notes, which the store takes up at its next operation; and deleting
 // the note the store's cursor stands on.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -203,6 +204,107 @@ TEST(DeletedNoteTest, DeletingItAgainRemovesItFromTheCursorQuietly) {
     EXPECT_EQ(table1.count(), 1);
     EXPECT_EQ(table1.fieldText(0), "b");
     EXPECT_EQ(SqliteFile(path).notes(), (std::vector<testsupport::Note>{{"b", "B"}}));
+}
+
+// What the store shows after another program changed the file, once any operation has
+// looked: every value it keeps, the count, the title hashes and the cursor's note.
+struct ChangeCase {
+    const char* name;
+    std::string otherProgram;  // SQL run by the other program
+    int currentBefore;
+    int countAfter;
+    int currentAfter;
+    std::string currentTitleAfter;
+    std::optional<std::string> foundTitle;  // a title findTitle() must now find
+    std::string goneTitle;                  // a title it must no longer find
+};
+
+void PrintTo(const ChangeCase& change, std::ostream* out) {
+    *out << change.name;
+}
+
+class OtherProgramChangeTest : public OtherProgramTest,
+                               public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(OtherProgramChangeTest, IsTakenUpAtTheNextOperation) {
+    const ChangeCase& test = GetParam();
+    table1.moveTo(test.currentBefore);
+    // Every cache filled: the current note's values and the title hashes.
+    ASSERT_FALSE(table1.fieldText(0).empty());
+    ASSERT_TRUE(table1.findTitle("题目1"));
+    table1.moveTo(test.currentBefore);
+
+    SqliteFile(path()).exec(test.otherProgram);
+    EXPECT_EQ(table1.fieldText(0), test.currentTitleAfter);
+    EXPECT_EQ(table1.count(), test.countAfter);
+    EXPECT_EQ(table1.currentRow(), test.currentAfter);
+    EXPECT_FALSE(table1.findTitle(test.goneTitle));
+    if (test.foundTitle) {
+        EXPECT_TRUE(table1.findTitle(*test.foundTitle));
+        EXPECT_EQ(table1.fieldText(0), *test.foundTitle);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, OtherProgramChangeTest,
+    testing::Values(
+        ChangeCase{"RenamedTheCurrentNote", R"(UPDATE c SET "题目" = 'renamed' WHERE rowid = 2)", 1,
+                   3, 1, "renamed", "renamed", "题目2"},
+        ChangeCase{"AddedANote", R"(INSERT INTO c VALUES ('题目4', '内容4'))", 1, 4, 1, "题目2",
+                   "题目4", "题目5"},
+        ChangeCase{"DeletedANoteBeforeTheCurrent", "DELETE FROM c WHERE rowid = 1", 2, 2, 1,
+                   "题目3", "题目3", "题目1"},
+        // The note that followed it is current, as after the program's own delete.
+        ChangeCase{"DeletedTheCurrentNote", "DELETE FROM c WHERE rowid = 2", 1, 2, 1, "题目3",
+                   "题目1", "题目2"},
+        ChangeCase{"DeletedTheLastNoteWhileCurrent", "DELETE FROM c WHERE rowid = 3", 2, 2, 1,
+                   "题目2", "题目2", "题目3"},
+        ChangeCase{"DeletedEveryNote", "DELETE FROM c", 1, 0, -1, "", std::nullopt, "题目1"}),
+    testsupport::CaseName());
+
+// Looking costs nothing when nothing changed: the observers hear of no reset. The program's
+// own writes are not another program's.
+TEST_F(OtherProgramTest, NothingChangedMeansNoRefresh) {
+    struct ResetCounter final : store::TableObserver {
+        void tableReset() override { ++resets; }
+        int resets = 0;
+    } counter;
+    table1.addObserver(&counter);
+    table1.append();
+    table1.setField("题目", "新");
+    table1.post();
+    table1.remove();
+    EXPECT_FALSE(table1.refreshIfChangedElsewhere());
+    table1.first();
+    table1.next();
+    EXPECT_EQ(counter.resets, 0);
+
+    SqliteFile(path()).exec(R"(UPDATE c SET "内容" = 'x' WHERE rowid = 1)");
+    EXPECT_TRUE(table1.refreshIfChangedElsewhere());
+    EXPECT_EQ(counter.resets, 1);
+    EXPECT_FALSE(table1.refreshIfChangedElsewhere());
+    table1.removeObserver(&counter);
+}
+
+// A note another program adds while a change of the program's is pending: the rows stay as
+// they are until the change is written, then the new note is there too.
+TEST_F(OtherProgramTest, ChangeOfAnotherProgramWaitsForThePendingRecord) {
+    table1.moveTo(1);
+    table1.beginEdit();
+    table1.setField("内容", "改过");
+    SqliteFile(path()).exec(
+        R"(DELETE FROM c WHERE rowid = 1; INSERT INTO c VALUES ('题目4', '内容4'))");
+    EXPECT_TRUE(table1.refreshIfChangedElsewhere());
+    EXPECT_EQ(table1.count(), 3);
+    EXPECT_EQ(table1.currentRow(), 1);
+    EXPECT_EQ(table1.fieldText(1), "改过");
+    table1.post();
+    EXPECT_EQ(table1.count(), 3);
+    EXPECT_EQ(table1.currentRow(), 0);
+    EXPECT_EQ(table1.fieldText(0), "题目2");
+    EXPECT_EQ(SqliteFile(path()).notes(),
+              (std::vector<testsupport::Note>{
+                  {"题目2", "改过"}, {"题目3", "内容3"}, {"题目4", "内容4"}}));
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+#include "datagrid.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace platform {
+
+namespace {
+
+// Always as wide as the indicator, so that moving it costs no measuring of the rows around it.
+class IndicatorColumn final : public QHeaderView {
+public:
+    IndicatorColumn(int width, QWidget* parent)
+        : QHeaderView(Qt::Vertical, parent), width_(width) {}
+    QSize sizeHint() const override { return {width_, defaultSectionSize()}; }
+
+private:
+    int width_;
+};
+
+bool isUse(const QEvent& event) {
+    return event.type() == QEvent::KeyPress || event.type() == QEvent::MouseButtonPress ||
+           event.type() == QEvent::MouseButtonDblClick;
+}
+
+}  // namespace
+
+DataGrid::DataGrid(int rowHeight, int indicatorWidth, QWidget* parent) : QTableView(parent) {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(true);
+
+    auto* indicator = new IndicatorColumn(indicatorWidth, this);
+    setVerticalHeader(indicator);
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setDefaultSectionSize(rowHeight);
+    indicator->setDefaultAlignment(Qt::AlignCenter);
+    // A press anywhere in a row's indicator moves there. The header's own clicks would not
+    // do: the table view answers them by selecting the row, which single selection of cells
+    // refuses, and a header takes a press near a row's edge for a resize.
+    indicator->viewport()->installEventFilter(this);
+    horizontalHeader()->viewport()->installEventFilter(this);
+}
+
+void DataGrid::indicatorPressed(int row) {
+    if (model() == nullptr || row < 0 || row >= model()->rowCount()) {
+        return;
+    }
+    const int column = std::max(currentIndex().column(), 0);
+    setCurrentIndex(model()->index(row, column));
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    if (model() != nullptr && current.isValid()) {
+        const bool onLastCell = current.row() == model()->rowCount() - 1 &&
+                                current.column() == model()->columnCount() - 1;
+        const bool onFirstCell = current.row() == 0 && current.column() == 0;
+        if ((cursorAction == MoveNext && onLastCell) ||
+            (cursorAction == MovePrevious && onFirstCell)) {
+            return current;
+        }
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+bool DataGrid::event(QEvent* event) {
+    if (isUse(*event)) {
+        emit refreshWanted();
+    }
+    return QTableView::event(event);
+}
+
+bool DataGrid::viewportEvent(QEvent* event) {
+    if (isUse(*event)) {
+        emit refreshWanted();
+    } else if (event->type() == QEvent::Paint && !refreshQueued_) {
+        // Asked once the paint is done: a model reset in the middle of a paint would leave
+        // the grid painting rows it no longer has.
+        refreshQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                refreshQueued_ = false;
+                emit refreshWanted();
+            },
+            Qt::QueuedConnection);
+    }
+    return QTableView::viewportEvent(event);
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (isUse(*event)) {
+        emit refreshWanted();
+    }
+    if (watched == verticalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) {
+            indicatorPressed(verticalHeader()->logicalIndexAt(press->position().toPoint()));
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+}  // namespace platform
