@@ -272,7 +272,18 @@ void Tform1::cursorMoved(int row) {
     } else {
         grid1->setCurrentIndex({});
     }
-    DBMemo1->setPlainText(forDisplay(DataSource1.currentText(kContentField)));
+    // While the editor is up the window is hidden: its content view is filled when it is
+    // shown again.
+    if (isVisible()) {
+        DBMemo1->setPlainText(forDisplay(DataSource1.currentText(kContentField)));
+    }
+}
+
+// The editor may have left values in a pending record, which the grid and the content view
+// show once the window is back.
+void Tform1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    DataSource1.rereadCurrent();
 }
 
 bool Tform1::eventFilter(QObject* watched, QEvent* event) {

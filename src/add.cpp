@@ -12,6 +12,7 @@
 #include "Unit1.h"
 #include "ansilineedit.h"
 #include "fonts.h"
+#include "storeerror.h"
 #include "windowlook.h"
 
 Tad* ad = nullptr;
@@ -46,6 +47,15 @@ QString memoText(const QPlainTextEdit& memo) {
     text.replace(QChar::ParagraphSeparator, u"\r\n"_s);
     text.replace(QChar::LineSeparator, u"\r\n"_s);
     return text;
+}
+
+QString titleBoxForm(const std::string& stored) {
+    return QString::fromStdString(stored);
+}
+
+// What the content box gives back for a stored text: its lines joined by CR LF.
+QString memoForm(const std::string& stored) {
+    return QString::fromStdString(stored).replace(u"\r\n"_s, u"\n"_s).replace(u"\n"_s, u"\r\n"_s);
 }
 
 }  // namespace
@@ -123,8 +133,6 @@ void Tad::openForAdd() {
 void Tad::openForModify(const QString& title, const QString& content) {
     edittm->setText(title);
     Memo1->setPlainText(QString(content).replace(u"\r\n"_s, u"\n"_s));
-    openedTitle_ = edittm->text();
-    openedContent_ = memoText(*Memo1);
     showInMode(kEditCaption);
 }
 
@@ -133,6 +141,23 @@ void Tad::showInMode(const char16_t* caption) {
     show();
     raise();
     activateWindow();
+}
+
+// True when the box, which shows a stored text in boxForm, shows what the file holds for the
+// current note now and the pending record holds nothing else for the field. A file that
+// cannot be read now cannot tell: the box is written, or kept pending with the note.
+bool Tad::showsWhatIsStored(std::string_view fieldName, const QString& shown,
+                            QString (*boxForm)(const std::string&)) const {
+    store::NoteTable& table = form1->table1;
+    const int field = table.fieldIndex(fieldName);
+    std::optional<std::string> stored;
+    try {
+        stored = table.fileText(field);
+    } catch (const store::StoreError&) {
+        return false;
+    }
+    const std::optional<std::string> pending = table.pendingText(field);
+    return stored && boxForm(*stored) == shown && (!pending || boxForm(*pending) == shown);
 }
 
 void Tad::BitBtn1Click() {
@@ -145,6 +170,12 @@ void Tad::BitBtn1Click() {
         }
         const bool addMode = BitBtn1->text() == QStringView(kAddCaption);
         store::NoteTable& table = form1->table1;
+        if (addMode) {
+            // The count and the duplicate check below are of the notes the file holds now.
+            // Modify does not look: it writes the note it was opened on, even one another
+            // program has deleted meanwhile.
+            table.refreshIfChangedElsewhere();
+        }
         if (addMode && table.pendingIsNew()) {
             // A note left pending by an add the file refused: this confirm is that add again,
             // with the boxes' text. Settling the old one would write it twice, or report it as
@@ -157,18 +188,22 @@ void Tad::BitBtn1Click() {
             dialogs_.message(kDuplicateMessage.toString());
             return;
         }
+        // Modify writes a box unless it shows exactly what the file holds for the note now:
+        // a stored value the boxes cannot hold exactly (binary data, a title longer than its
+        // field) stays as it is unless edited, and what another program wrote meanwhile gives
+        // way to what the boxes show.
+        const bool writeTitle = addMode || !showsWhatIsStored(kTitleField, title, titleBoxForm);
+        const bool writeContent = addMode || !showsWhatIsStored(kContentField, content, memoForm);
         // In add mode the begun edit changes nothing and Append drops it; on an empty table
         // Begin edit itself starts the new note that modify mode writes.
         table.beginEdit();
         if (addMode) {
             table.append();
         }
-        // Modify writes only the boxes the user changed: a stored value the boxes cannot hold
-        // exactly (binary data, a title longer than its field) stays as it is unless edited.
-        if (addMode || title != openedTitle_) {
+        if (writeTitle) {
             table.setField(kTitleField, titleText);
         }
-        if (addMode || content != openedContent_) {
+        if (writeContent) {
             table.setField(kContentField, content.toStdString());
         }
         table.post();

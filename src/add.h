@@ -8,6 +8,9 @@
 
 #include <QWidget>
 
+#include <string>
+#include <string_view>
+
 #include "dialogs.h"
 
 class QLabel;
@@ -47,6 +50,8 @@ private:
     void createLayout();
     void connectSignals();
     void showInMode(const char16_t* caption);
+    bool showsWhatIsStored(std::string_view fieldName, const QString& shown,
+                           QString (*boxForm)(const std::string&)) const;
     void emptyBoxes();
     // Shows the main window and brings it to the front.
     void showMainWindow();
@@ -54,11 +59,6 @@ private:
     platform::Dialogs& dialogs_;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
-    // The boxes' texts as openForModify() put them in: modify writes only a box whose text
-    // differs from these. The boxes' own modified flags cannot tell, as the title box's
-    // width limit resets its flag when it cuts what the user typed.
-    QString openedTitle_;
-    QString openedContent_;
 };
 
 extern Tad* ad;

@@ -215,6 +215,8 @@ void Tfin::SpeedButton2Click() {
     disableKeywordBox();
     try {
         store::NoteTable& table = notes();
+        // "After the current note" among the notes as the file holds them now.
+        table.refreshIfChangedElsewhere();
         table.settle();
         if (moveToMatchOrLast(table, table.currentRow() + 1)) {
             enableKeywordBox();

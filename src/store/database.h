@@ -40,8 +40,11 @@ public:
     sqlite3* handle() const;
     void exec(const char* sql);
 
-    // How long a statement waits for another process's lock before failing.
+    // How long a statement waits for another process's lock before failing, unless
+    // setBusyTimeout() says otherwise.
     static constexpr int kBusyTimeoutMs = 2000;
+    // Until the connection is opened again; a WaitLimit that ends brings this back.
+    void setBusyTimeout(int milliseconds);
 
     // Lets the statements run while it lives wait at most the given time for another
     // process's lock; then the wait the connection had before comes back, so limits nest.
@@ -62,8 +65,6 @@ private:
         void operator()(sqlite3* db) const;
     };
     static std::unique_ptr<sqlite3, Close> openHandle(const std::string& path);
-
-    void setBusyTimeout(int milliseconds);
 
     std::unique_ptr<sqlite3, Close> db_;
     std::string path_;

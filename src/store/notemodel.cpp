@@ -178,6 +178,15 @@ void NoteModel::rowChanged(int row) {
     }
 }
 
+void NoteModel::rereadCurrent() {
+    const int row = currentRow();
+    if (row >= 0) {
+        rowChanged(row);
+    } else {
+        emit currentRowChanged(row);
+    }
+}
+
 void NoteModel::currentChanged(int row) {
     markCurrent(row);
 }

@@ -38,6 +38,9 @@ public:
     int currentRow() const;
     // The named field of the current record, in full; empty when there is none.
     QString currentText(QStringView fieldName) const;
+    // Reads the current record again, for views that show it: the values assigned to a
+    // pending record are not announced as they are assigned.
+    void rereadCurrent();
 
 signals:
     // The cursor moved to row (or -1), or the record under it changed.

@@ -561,6 +561,22 @@ std::string NoteTable::fieldText(int field) {
     return currentValues()[field].value_or(std::string{});
 }
 
+std::optional<std::string> NoteTable::fileText(int field) {
+    requireOpen();
+    requireField(field);
+    if (current_ < 0 || (pending_ && pending_->isNew)) {
+        return std::nullopt;
+    }
+    const Database::WaitLimit briefWait(connection_, kNoteReadTimeoutMs);
+    return readRow(*selectRow_, rowidAt(current_))[static_cast<std::size_t>(field)];
+}
+
+std::optional<std::string> NoteTable::pendingText(int field) const {
+    requireOpen();
+    requireField(field);
+    return pending_ ? pending_->values[static_cast<std::size_t>(field)] : std::nullopt;
+}
+
 bool NoteTable::findTitle(std::string_view title) {
     requireOpen();
     refreshIfChangedElsewhere();

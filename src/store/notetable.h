@@ -94,6 +94,13 @@ public:
     // missing value and on an empty table.
     std::string fieldText(int field);
 
+    // The text of field i of the current record as the file holds it now, read afresh and
+    // without looking for other programs' changes first; none when the field holds no value
+    // or the file no longer holds the record, and while a new record is pending.
+    std::optional<std::string> fileText(int field);
+    // The text assigned to field i of the pending record; none when nothing was assigned.
+    std::optional<std::string> pendingText(int field) const;
+
     // Moves to the first record whose title equals the given text as a whole value.
     bool findTitle(std::string_view title);
     // The first row at or after fromRow whose field holds the keyword, letter case included.

@@ -37,6 +37,8 @@ public:
 
     // Queues the answer of the next confirm(): true for Yes.
     void answerNext(bool yes) { answers_.push_back(yes); }
+    // Drops the answers no confirm() took.
+    void forgetAnswers() { answers_.clear(); }
     // Runs while each box is up, after it is recorded.
     void onShow(std::function<void(const Entry&)> callback) { onShow_ = std::move(callback); }
 

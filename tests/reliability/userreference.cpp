@@ -1,0 +1,571 @@
+#include "userreference.h"
+
+#include <algorithm>
+#include <ostream>
+#include <utility>
+
+namespace usermodel {
+
+namespace {
+
+const std::string kBlank = "题目或内容不能为空";
+const std::string kDuplicate = "该题目已经存在,请更改题目";
+const std::string kAdded = "添加成功!";
+const std::string kModified = "修改成功!";
+const std::string kWriteFailed = "在添加过程中发生错误,请检查您的内容是否过多";
+const std::string kDeleted = "删除成功";
+const std::string kAllDeleted = "已经全部删除";
+const std::string kAskDeleteAll = "真的要全部删除吗?";
+const std::string kNotFoundFromFirst = "查找完毕,尚未找到您所需的内容!";
+const std::string kNotFoundNext = "查找完毕,尚无您所需要的内容";
+const std::string kSearchFailed = "查找发生错误,请检查关键字是否有错";
+
+// Blank: nothing but characters of code 0 to 32.
+bool isBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+// The first characters of a UTF-8 text, as many as the field holds.
+std::string cutToCharacters(const std::string& text, int characters) {
+    int seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (startsCharacter && seen++ == characters) {
+            return text.substr(0, i);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+void PrintTo(const Note& note, std::ostream* out) {
+    *out << note.rowid << ":\"" << note.title << "\"/\"" << note.content << '"';
+}
+
+void PrintTo(const Box& box, std::ostream* out) {
+    *out << (box.kind == Box::Kind::Message   ? "message "
+             : box.kind == Box::Kind::Confirm ? "question "
+                                              : "error box ")
+         << box.text;
+}
+
+Reference::Reference(std::vector<Note> file) : file_(std::move(file)) {
+    for (const Note& note : file_) {
+        rows_.push_back(note.rowid);
+    }
+    current_ = rows_.empty() ? -1 : 0;
+    countLine_ = static_cast<int>(rows_.size());
+}
+
+std::vector<Box> Reference::takeBoxes() {
+    return std::exchange(boxes_, {});
+}
+
+void Reference::show(Box::Kind kind, std::string text) {
+    boxes_.push_back({kind, std::move(text)});
+}
+
+const Note* Reference::noteOf(std::int64_t rowid) const {
+    const auto found = std::find_if(file_.begin(), file_.end(),
+                                    [rowid](const Note& note) { return note.rowid == rowid; });
+    return found == file_.end() ? nullptr : &*found;
+}
+
+Note* Reference::noteOf(std::int64_t rowid) {
+    return const_cast<Note*>(std::as_const(*this).noteOf(rowid));
+}
+
+std::optional<std::int64_t> Reference::currentRowid() const {
+    return current_ >= 0 ? std::optional(rows_[static_cast<std::size_t>(current_)]) : std::nullopt;
+}
+
+std::string Reference::currentContent() const {
+    if (pending_ && pending_->content) {
+        return *pending_->content;
+    }
+    if (pending_ && pending_->isNew) {
+        return {};
+    }
+    const std::optional<std::int64_t> rowid = currentRowid();
+    if (!rowid) {
+        return {};
+    }
+    if (const Note* note = noteOf(*rowid)) {
+        return note->content;
+    }
+    // Deleted by another program while a change to it waits: the values the program read.
+    return readNote_ && readNote_->rowid == *rowid ? readNote_->content : std::string{};
+}
+
+void Reference::contentViewRead() {
+    contentMayBeBlank_ = locked_;
+    if (!(pending_ && pending_->content)) {
+        readCurrent();
+    }
+}
+
+void Reference::readCurrent() {
+    const std::optional<std::int64_t> rowid = currentRowid();
+    if (locked_ || !rowid || (pending_ && pending_->isNew)) {
+        return;
+    }
+    if (const Note* note = noteOf(*rowid)) {
+        readNote_ = *note;
+    }
+}
+
+void Reference::mainWindowShown() {
+    contentViewRead();
+}
+
+// ---- another program
+
+void Reference::otherAdds(const std::string& title, const std::string& content) {
+    const std::int64_t rowid = file_.empty() ? 1 : file_.back().rowid + 1;
+    file_.push_back({rowid, title, content});
+    unnoticed_ = true;
+}
+
+void Reference::otherChanges(std::int64_t rowid, const std::string& title,
+                             const std::string& content) {
+    if (Note* note = noteOf(rowid)) {
+        note->title = title;
+        note->content = content;
+        unnoticed_ = true;
+    }
+}
+
+void Reference::otherDeletes(std::int64_t rowid) {
+    std::erase_if(file_, [rowid](const Note& note) { return note.rowid == rowid; });
+    unnoticed_ = true;
+}
+
+// ---- the store's rules
+
+void Reference::notice() {
+    if (!unnoticed_ || locked_) {
+        return;
+    }
+    unnoticed_ = false;
+    if (pending_) {
+        stale_ = true;
+        contentViewRead();
+        return;
+    }
+    reload(currentRowid());
+}
+
+void Reference::reload(std::optional<std::int64_t> keep) {
+    stale_ = false;
+    if (locked_) {
+        // Nothing could be read: the rows stay, and the program looks again next time.
+        unnoticed_ = true;
+        const int count = static_cast<int>(rows_.size());
+        current_ = count == 0 ? -1 : std::clamp(current_, 0, count - 1);
+        contentViewRead();
+        return;
+    }
+    rows_.clear();
+    for (const Note& note : file_) {
+        rows_.push_back(note.rowid);
+    }
+    const int count = static_cast<int>(rows_.size());
+    const auto kept = keep ? std::find(rows_.begin(), rows_.end(), *keep) : rows_.end();
+    if (kept != rows_.end()) {
+        current_ = static_cast<int>(kept - rows_.begin());
+    } else {
+        current_ = count == 0 ? -1 : std::clamp(current_, 0, count - 1);
+    }
+    contentViewRead();
+}
+
+void Reference::moveCursor(int row) {
+    if (row != current_) {
+        current_ = row;
+        contentViewRead();
+    }
+}
+
+void Reference::settle() {
+    if (!pending_) {
+        return;
+    }
+    if (pending_->anyAssigned()) {
+        post();
+    } else {
+        cancel();
+    }
+}
+
+void Reference::post() {
+    if (!pending_) {
+        return;
+    }
+    if (locked_) {
+        throw Refused{};
+    }
+    if (pending_->isNew) {
+        const std::int64_t rowid = file_.empty() ? 1 : file_.back().rowid + 1;
+        file_.push_back({rowid, pending_->title.value_or(""), pending_->content.value_or("")});
+        pending_.reset();
+        if (stale_) {
+            reload(rowid);
+            return;
+        }
+        const auto place = std::lower_bound(rows_.begin(), rows_.end(), rowid);
+        const int row = static_cast<int>(place - rows_.begin());
+        rows_.insert(place, rowid);
+        current_ = row <= current_ ? current_ + 1 : current_;
+        moveCursor(row);
+        contentViewRead();
+        return;
+    }
+    const Pending change = *std::exchange(pending_, std::nullopt);
+    if (change.anyAssigned()) {
+        if (Note* note = noteOf(change.rowid)) {
+            note->title = change.title.value_or(note->title);
+            note->content = change.content.value_or(note->content);
+        } else {
+            // Written back in its place: the change beside what the program had read.
+            const bool read = readNote_ && readNote_->rowid == change.rowid;
+            Note back{change.rowid, change.title.value_or(read ? readNote_->title : ""),
+                      change.content.value_or(read ? readNote_->content : "")};
+            file_.insert(
+                std::lower_bound(file_.begin(), file_.end(), back,
+                                 [](const Note& a, const Note& b) { return a.rowid < b.rowid; }),
+                back);
+        }
+    }
+    if (stale_) {
+        reload(change.rowid);
+        return;
+    }
+    contentViewRead();
+}
+
+void Reference::cancel() {
+    if (!pending_) {
+        return;
+    }
+    const bool showedValues = pending_->anyAssigned();
+    pending_.reset();
+    if (stale_) {
+        reload(currentRowid());
+        return;
+    }
+    if (showedValues) {
+        contentViewRead();
+    }
+}
+
+void Reference::first() {
+    notice();
+    settle();
+    if (!rows_.empty()) {
+        moveCursor(0);
+    }
+}
+
+void Reference::last() {
+    notice();
+    settle();
+    if (!rows_.empty()) {
+        moveCursor(static_cast<int>(rows_.size()) - 1);
+    }
+}
+
+void Reference::moveTo(int row) {
+    notice();
+    settle();
+    moveCursor(row);
+}
+
+bool Reference::findTitle(const std::string& title) {
+    notice();
+    settle();
+    if (locked_) {
+        return false;  // a lookup that fails finds nothing
+    }
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        const Note* note = noteOf(rows_[row]);
+        if (note != nullptr && note->title == title) {
+            moveCursor(static_cast<int>(row));
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<int> Reference::findContaining(int field, const std::string& keyword, int fromRow) {
+    notice();
+    settle();
+    if (keyword.empty() || fromRow < 0 || fromRow >= static_cast<int>(rows_.size())) {
+        return std::nullopt;
+    }
+    if (locked_) {
+        throw Refused{};
+    }
+    for (std::size_t row = static_cast<std::size_t>(fromRow); row < rows_.size(); ++row) {
+        const Note* note = noteOf(rows_[row]);
+        const std::string* text = note == nullptr ? nullptr
+                                  : field == 0    ? &note->title
+                                                  : &note->content;
+        if (text != nullptr && text->find(keyword) != std::string::npos) {
+            return static_cast<int>(row);
+        }
+    }
+    return std::nullopt;
+}
+
+void Reference::beginEdit() {
+    if (pending_) {
+        return;
+    }
+    const std::optional<std::int64_t> rowid = currentRowid();
+    pending_ = Pending{rows_.empty(), rowid.value_or(0), std::nullopt, std::nullopt};
+}
+
+void Reference::append() {
+    notice();
+    settle();
+    pending_ = Pending{true, 0, std::nullopt, std::nullopt};
+}
+
+void Reference::setTitle(const std::string& title) {
+    pending_->title = cutToCharacters(title, kTitleCharacters);
+}
+
+void Reference::remove() {
+    if (pending_) {
+        const bool wasNew = pending_->isNew;
+        cancel();
+        if (wasNew) {
+            return;
+        }
+    }
+    if (rows_.empty()) {
+        throw Refused{};
+    }
+    if (locked_) {
+        throw Refused{};
+    }
+    const std::int64_t rowid = rows_[static_cast<std::size_t>(current_)];
+    std::erase_if(file_, [rowid](const Note& note) { return note.rowid == rowid; });
+    rows_.erase(rows_.begin() + current_);
+    current_ = std::min(current_, static_cast<int>(rows_.size()) - 1);
+    contentViewRead();
+}
+
+void Reference::removeAll() {
+    notice();
+    settle();
+    if (locked_) {
+        throw Refused{};
+    }
+    file_.clear();
+    rows_.clear();
+    current_ = -1;
+    contentViewRead();
+}
+
+// ---- the windows
+
+void Reference::moveInGrid(GridMove move, int column, int columns, int toRow) {
+    // The grid asks for the notes as they are before it takes the key or the click.
+    notice();
+    const int count = static_cast<int>(rows_.size());
+    if (count == 0) {
+        return;
+    }
+    int row = current_;
+    switch (move) {
+        case GridMove::Up:
+            row = std::max(current_ - 1, 0);
+            break;
+        case GridMove::Down:
+            row = std::min(current_ + 1, count - 1);
+            break;
+        case GridMove::First:
+            row = 0;
+            break;
+        case GridMove::Last:
+            row = count - 1;
+            break;
+        case GridMove::Tab:
+            row = column == columns - 1 ? std::min(current_ + 1, count - 1) : current_;
+            break;
+        case GridMove::BackTab:
+            row = column == 0 ? std::max(current_ - 1, 0) : current_;
+            break;
+        case GridMove::ToRow:
+            row = toRow;
+            break;
+    }
+    if (row == current_) {
+        return;
+    }
+    try {
+        const int settledFrom = current_;
+        settle();
+        if (current_ != settledFrom) {
+            return;
+        }
+        moveTo(row);
+    } catch (const Refused&) {
+        show(Box::Kind::Error, {});
+    }
+}
+
+void Reference::escInGrid() {
+    cancel();
+}
+
+Reference::Opened Reference::openModify() {
+    notice();
+    Opened opened;
+    const std::optional<std::int64_t> rowid = currentRowid();
+    const bool isNew = pending_ && pending_->isNew;
+    readCurrent();
+    if (rowid && !isNew && readNote_ && readNote_->rowid == *rowid) {
+        opened = {readNote_->title, readNote_->content};
+    }
+    if (pending_ && pending_->title) {
+        opened.title = *pending_->title;
+    }
+    if (pending_ && pending_->content) {
+        opened.content = *pending_->content;
+    }
+    return opened;
+}
+
+void Reference::openModifyFailed() {
+    show(Box::Kind::Error, {});
+}
+
+void Reference::deleteNote(bool questionAsked, bool yes) {
+    notice();
+    if (!questionAsked) {
+        return;
+    }
+    std::string title;
+    if (pending_ && pending_->title) {
+        title = *pending_->title;
+    } else if (const std::optional<std::int64_t> rowid = currentRowid();
+               rowid && !(pending_ && pending_->isNew)) {
+        readCurrent();
+        if (readNote_ && readNote_->rowid == *rowid) {
+            title = readNote_->title;
+        }
+    }
+    show(Box::Kind::Confirm, "真的要删除\"" + title + "\"这个内容吗?");
+    if (!yes) {
+        return;
+    }
+    try {
+        remove();
+        countLine_ = static_cast<int>(rows_.size());
+        show(Box::Kind::Message, kDeleted);
+    } catch (const Refused&) {
+    }
+}
+
+void Reference::deleteAll(bool yes) {
+    show(Box::Kind::Confirm, kAskDeleteAll);
+    if (!yes) {
+        return;
+    }
+    try {
+        first();
+        removeAll();
+        countLine_ = 0;
+        show(Box::Kind::Message, kAllDeleted);
+    } catch (const Refused&) {
+    }
+}
+
+void Reference::confirmAdd(const std::string& title, const std::string& content) {
+    if (isBlank(title) || isBlank(content)) {
+        show(Box::Kind::Message, kBlank);
+        return;
+    }
+    try {
+        notice();
+        if (pending_ && pending_->isNew) {
+            cancel();
+        }
+        if (!rows_.empty() && findTitle(title)) {
+            show(Box::Kind::Message, kDuplicate);
+            return;
+        }
+        beginEdit();
+        append();
+        setTitle(title);
+        pending_->content = content;
+        post();
+        countLine_ = static_cast<int>(rows_.size());
+        show(Box::Kind::Message, kAdded);
+    } catch (const Refused&) {
+        show(Box::Kind::Message, kWriteFailed);
+    }
+}
+
+void Reference::confirmModify(const std::string& title, const std::string& content) {
+    if (isBlank(title) || isBlank(content)) {
+        show(Box::Kind::Message, kBlank);
+        return;
+    }
+    try {
+        // A box is written unless the file holds what it shows and nothing else is pending;
+        // a file that cannot be read cannot tell.
+        const std::optional<std::int64_t> rowid = currentRowid();
+        const bool isNew = pending_ && pending_->isNew;
+        const Note* stored = rowid && !isNew && !locked_ ? noteOf(*rowid) : nullptr;
+        const bool titleShown = stored != nullptr && stored->title == title &&
+                                !(pending_ && pending_->title && *pending_->title != title);
+        const bool contentShown = stored != nullptr && stored->content == content &&
+                                  !(pending_ && pending_->content && *pending_->content != content);
+        beginEdit();
+        if (!titleShown) {
+            setTitle(title);
+        }
+        if (!contentShown) {
+            pending_->content = content;
+        }
+        post();
+        countLine_ = static_cast<int>(rows_.size());
+        show(Box::Kind::Message, kModified);
+    } catch (const Refused&) {
+        show(Box::Kind::Message, kWriteFailed);
+    }
+}
+
+void Reference::searchFirst(int field, const std::string& keyword) {
+    try {
+        if (const std::optional<int> found = findContaining(field, keyword, 0)) {
+            moveTo(*found);
+            return;
+        }
+        last();
+    } catch (const Refused&) {
+        show(Box::Kind::Message, kSearchFailed);
+    }
+    show(Box::Kind::Message, kNotFoundFromFirst);
+}
+
+void Reference::searchNext(int field, const std::string& keyword) {
+    try {
+        notice();
+        settle();
+        if (const std::optional<int> found = findContaining(field, keyword, current_ + 1)) {
+            moveTo(*found);
+            return;
+        }
+        last();
+    } catch (const Refused&) {
+    }
+    show(Box::Kind::Message, kNotFoundNext);
+}
+
+}  // namespace usermodel
