@@ -107,8 +107,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& argume
 std::string jetFixture(const std::string& name) {
     const std::string path = std::string(JET_FIXTURES) + "/" + name;
     if (!std::filesystem::is_regular_file(path)) {
-        throw std::runtime_error("the Jet sample " + path +
-                                 " is missing: shared/fixtures/jet must lie beside the repository");
+        throw std::runtime_error("the Jet sample " + path + " is missing from the repository");
     }
     return path;
 }
