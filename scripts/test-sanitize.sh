@@ -8,7 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 NOTES_SANITIZE_BUILD="$NOTES_ROOT/build-sanitize"
 
 notes_install_packages
-(cd "$NOTES_ROOT" && cmake --preset sanitize -DBUILD_TESTING=ON)
+(cd "$NOTES_ROOT" && cmake --preset sanitize -DBUILD_TESTING=ON -DNOTES_WERROR=ON)
 cmake --build "$NOTES_SANITIZE_BUILD"
 
 # AddressSanitizer and LeakSanitizer write their reports to files here. UndefinedBehavior-
