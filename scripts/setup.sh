@@ -14,6 +14,10 @@ NOTES_PACKAGES=(
     mdbtools mdbtools-dev
     fonts-arphic-uming
     xvfb xauth
+    desktop-file-utils
+    # Chinese typed through fcitx5 reaches a Qt 6 program only through this module; ibus's
+    # comes with Qt.
+    fcitx5-frontend-qt6
 )
 
 notes_install_packages() {
