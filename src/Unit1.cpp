@@ -49,6 +49,10 @@ const QColor kContentTextColour(48, 144, 207);
 
 constexpr auto kContentField = u"内容";
 
+// What a screen reader calls the controls that show no caption of their own.
+constexpr auto kGridAccessibleName = u"笔记列表";
+constexpr auto kContentAccessibleName = u"笔记内容";
+
 QString storeText(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -105,6 +109,7 @@ void Tform1::createLayout() {
 
     grid1 = new platform::DataGrid(kRowHeight, kIndicatorWidth, Splitter2);
     grid1->setObjectName(u"grid1"_s);
+    grid1->setAccessibleName(QString::fromUtf16(kGridAccessibleName));
     // Any width down to nothing: the splitter takes away a grid dragged too narrow.
     grid1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     grid1->setShowGrid(false);
@@ -119,6 +124,7 @@ void Tform1::createLayout() {
 
     DBMemo1 = new QPlainTextEdit(Splitter2);
     DBMemo1->setObjectName(u"DBMemo1"_s);
+    DBMemo1->setAccessibleName(QString::fromUtf16(kContentAccessibleName));
     DBMemo1->setReadOnly(true);
     DBMemo1->setMinimumWidth(kMinimumPaneWidth);
     QPalette memoPalette = DBMemo1->palette();

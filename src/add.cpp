@@ -28,6 +28,10 @@ constexpr qsizetype kTitleMaxBytes = 50;
 constexpr auto kTitleField = "题目";
 constexpr auto kContentField = "内容";
 
+// What a screen reader calls the boxes; the labels beside them are not tied to them.
+constexpr auto kTitleAccessibleName = u"题目";
+constexpr auto kContentAccessibleName = u"内容";
+
 constexpr QStringView kBlankMessage = u"题目或内容不能为空";
 constexpr QStringView kDuplicateMessage = u"该题目已经存在,请更改题目";
 constexpr QStringView kAddedMessage = u"添加成功!";
@@ -88,10 +92,12 @@ void Tad::createLayout() {
 
     edittm = new platform::AnsiLineEdit(kTitleMaxBytes, this);
     edittm->setObjectName(u"edittm"_s);
+    edittm->setAccessibleName(QString::fromUtf16(kTitleAccessibleName));
     edittm->setGeometry(40, 8, 361, 20);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(u"Memo1"_s);
+    Memo1->setAccessibleName(QString::fromUtf16(kContentAccessibleName));
     Memo1->setGeometry(40, 48, 361, 313);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

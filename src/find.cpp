@@ -26,6 +26,9 @@ constexpr auto kNotFoundFromFirst = u"查找完毕,尚未找到您所需的内�
 constexpr auto kNotFoundNext = u"查找完毕,尚无您所需要的内容";
 constexpr auto kSearchFailed = u"查找发生错误,请检查关键字是否有错";
 
+// What a screen reader calls the keyword box; the label beside it is not tied to it.
+constexpr auto kKeywordAccessibleName = u"关键字";
+
 constexpr int kTitleField = 0;
 constexpr int kContentField = 1;
 
@@ -106,6 +109,7 @@ void Tfin::createLayout() {
     createLabel(this, u"Label2"_s, u"关键字:"_s, QRect(8, 59, 42, 12));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(u"Edit1"_s);
+    Edit1->setAccessibleName(QString::fromUtf16(kKeywordAccessibleName));
     Edit1->setGeometry(56, 56, 193, 20);
 
     createShape(this, u"Shape2"_s, QRect(88, 80, 129, 25));
