@@ -1,0 +1,473 @@
+// The fault VFS on plain SQLite, before it is trusted with the program's writes: it counts
+// the same calls each time, each fault hits the call it is set on, an insert failed at any of
+// its calls leaves the old rows or the new one and a file that passes the integrity check,
+// and its power loss really loses what was not synced.
+#include "faultvfs.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "readable.h"
+#include "tempdir.h"
+
+namespace {
+
+using testing::AnyOf;
+using testing::Contains;
+using testing::ElementsAreArray;
+using testsupport::FaultVfs;
+using testsupport::TempDir;
+using Call = FaultVfs::Call;
+using Duration = FaultVfs::Duration;
+using Fault = FaultVfs::Fault;
+using FileRole = FaultVfs::FileRole;
+using Operation = FaultVfs::Operation;
+
+const std::vector<std::string> kOldRows = {"first", "second", "third"};
+const std::vector<std::string> kWithNewRow = {"first", "second", "third", "inserted"};
+constexpr const char* kNewRow = "inserted";
+constexpr const char* kInsert = "INSERT INTO t (x) VALUES (?)";
+
+// A connection through the named VFS, or SQLite's default one (the fault VFS while it lives).
+class Connection {
+public:
+    explicit Connection(const std::string& path, const char* vfs = nullptr)
+        : openResult_(sqlite3_open_v2(path.c_str(), &db_,
+                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs)) {}
+    ~Connection() { sqlite3_close(db_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    int openResult() const { return openResult_; }
+    sqlite3* handle() const { return db_; }
+    std::string message() const { return sqlite3_errmsg(db_); }
+    int exec(const std::string& sql) {
+        return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    int close() {
+        const int rc = sqlite3_close(db_);
+        if (rc == SQLITE_OK) {
+            db_ = nullptr;
+        }
+        return rc;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    int openResult_;
+};
+
+// Runs one INSERT with its value bound as text, or as a blob of zeros of the given size.
+int insertOne(sqlite3* db, const std::string& text, int zeroBlobSize = -1) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, kInsert, -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    rc = zeroBlobSize < 0 ? sqlite3_bind_text(statement, 1, text.data(),
+                                              static_cast<int>(text.size()), SQLITE_TRANSIENT)
+                          : sqlite3_bind_zeroblob(statement, 1, zeroBlobSize);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// BEGIN, one INSERT, COMMIT: the first failure, SQLITE_OK when everything went through. A
+// failed transaction is rolled back, as the store does.
+int insertInTransaction(Connection& db, const std::string& text, int zeroBlobSize = -1) {
+    int rc = db.exec("BEGIN");
+    if (rc == SQLITE_OK) {
+        rc = insertOne(db.handle(), text, zeroBlobSize);
+    }
+    if (rc == SQLITE_OK) {
+        rc = db.exec("COMMIT");
+    }
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(db.handle()) == 0) {
+        // Under a lasting fault the rollback fails too; the reopened file shows what came of it.
+        db.exec("ROLLBACK");
+    }
+    return rc;
+}
+
+// The first column of every row, or SQLite's message when the query fails.
+struct Column {
+    std::vector<std::string> values;
+    std::string failure;
+};
+
+Column column(sqlite3* db, const char* sql) {
+    Column result;
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            result.values.emplace_back(text == nullptr ? "" : text);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        result.failure = std::string(sql) + ": " + sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(statement);
+    return result;
+}
+
+// What a restarted program finds: SQLite's integrity verdict ("ok") or what failed, and the
+// table's rows in order.
+struct FileState {
+    std::string integrity;
+    std::vector<std::string> rows;
+};
+
+FileState readBack(const std::string& path, const char* vfs = nullptr) {
+    Connection db(path, vfs);
+    if (db.openResult() != SQLITE_OK) {
+        return {"cannot open: " + db.message(), {}};
+    }
+    // The first statement rolls back a hot journal.
+    const Column integrity = column(db.handle(), "PRAGMA integrity_check");
+    if (!integrity.failure.empty()) {
+        return {integrity.failure, {}};
+    }
+    const Column rows = column(db.handle(), "SELECT x FROM t ORDER BY rowid");
+    FileState state{integrity.values.size() == 1 ? integrity.values[0] : "not ok", rows.values};
+    if (!rows.failure.empty()) {
+        state.integrity += "; " + rows.failure;
+    }
+    return state;
+}
+
+void makeTable(const std::string& path) {
+    Connection db(path);
+    ASSERT_EQ(db.openResult(), SQLITE_OK) << db.message();
+    ASSERT_EQ(db.exec("CREATE TABLE t (x TEXT)"), SQLITE_OK) << db.message();
+    for (const std::string& row : kOldRows) {
+        ASSERT_EQ(insertInTransaction(db, row), SQLITE_OK) << db.message();
+    }
+    ASSERT_EQ(db.close(), SQLITE_OK);
+}
+
+// How a run of the insert ends: the fault as it was (SQLite retries on the same file), a
+// power loss that drops every unsynced write, or one that keeps some of them.
+enum class Restart { InPlace, PowerLoss, PowerLossKeepingSome };
+
+struct FaultCase {
+    std::string name;
+    Fault fault;
+    Duration duration;
+    Restart restart;
+};
+
+const FaultCase kFaultCases[] = {
+    {"IoErrorPersistent", Fault::IoError, Duration::Persistent, Restart::InPlace},
+    {"IoErrorTransient", Fault::IoError, Duration::Transient, Restart::InPlace},
+    {"DiskFullPersistent", Fault::DiskFull, Duration::Persistent, Restart::InPlace},
+    {"DiskFullTransient", Fault::DiskFull, Duration::Transient, Restart::InPlace},
+    {"PowerLoss", Fault::PowerLoss, Duration::Persistent, Restart::PowerLoss},
+    {"PowerLossKeepingSomeWrites", Fault::PowerLoss, Duration::Persistent,
+     Restart::PowerLossKeepingSome},
+};
+
+// A fresh small table for every run, the fault VFS the default meanwhile.
+class FaultVfsTest : public testing::Test {
+protected:
+    std::string freshFile() {
+        const std::string path = dir_.file("t" + std::to_string(++files_) + ".db");
+        makeTable(path);
+        return path;
+    }
+
+    // Opens a connection as the store does, arms the fault for the insert and the closing
+    // that follows it, and returns the insert's result.
+    int insertUnder(const std::string& path, Fault fault, int failAt, Duration duration) {
+        Connection db(path);
+        EXPECT_EQ(db.openResult(), SQLITE_OK) << db.message();
+        EXPECT_EQ(db.exec("PRAGMA synchronous = FULL"), SQLITE_OK) << db.message();
+        vfs_.arm(fault, failAt, duration);
+        const int rc = insertInTransaction(db, kNewRow);
+        EXPECT_EQ(db.close(), SQLITE_OK) << "a statement was left unfinished";
+        return rc;
+    }
+
+    // The calls of an insert that nothing fails.
+    std::vector<Operation> countInsert() {
+        const int rc = insertUnder(freshFile(), Fault::None, 0, Duration::Persistent);
+        EXPECT_EQ(rc, SQLITE_OK);
+        vfs_.disarm();
+        return vfs_.operations();
+    }
+
+    TempDir dir_;
+    // After the folder, so it writes its cache out before the folder goes.
+    FaultVfs vfs_;
+
+private:
+    int files_ = 0;
+};
+
+class FaultVfsMatrix : public FaultVfsTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultVfsMatrix, CountsTheSameCallsEveryTimeAndFailsNoneItIsNotSetOn) {
+    const FaultCase& tested = GetParam();
+    const std::vector<Operation> unarmed = countInsert();
+    ASSERT_FALSE(unarmed.empty());
+    // The commit's steps on both files are among them.
+    for (const Operation& step :
+         {Operation{Call::Write, FileRole::Journal}, Operation{Call::Sync, FileRole::Journal},
+          Operation{Call::Write, FileRole::Database}, Operation{Call::Sync, FileRole::Database},
+          Operation{Call::Delete, FileRole::Journal}}) {
+        EXPECT_THAT(unarmed, Contains(step));
+    }
+
+    const int count = static_cast<int>(unarmed.size());
+    for (const int failAt : {0, 0, count + 1}) {
+        SCOPED_TRACE("armed to fail call " + std::to_string(failAt));
+        EXPECT_EQ(insertUnder(freshFile(), tested.fault, failAt, tested.duration), SQLITE_OK);
+        EXPECT_EQ(vfs_.operations(), unarmed);
+        EXPECT_EQ(vfs_.failureCount(), 0);
+        vfs_.disarm();
+    }
+}
+
+TEST_P(FaultVfsMatrix, AnInsertFailedAtAnyCallLeavesTheOldRowsOrTheNewOne) {
+    const FaultCase& tested = GetParam();
+    const std::vector<Operation> unarmed = countInsert();
+    const int count = static_cast<int>(unarmed.size());
+    int failed = 0;
+    int kept = 0;
+    for (int failAt = 1; failAt <= count; ++failAt) {
+        SCOPED_TRACE("failing call " + std::to_string(failAt) + " of " + std::to_string(count) +
+                     ", " + describe(unarmed[failAt - 1]));
+        const std::string path = freshFile();
+        const int rc = insertUnder(path, tested.fault, failAt, tested.duration);
+        if (tested.fault == Fault::DiskFull) {
+            // Only a write that grows a file can hit a full disk, and nothing else is reported.
+            if (vfs_.failureCount() > 0) {
+                EXPECT_EQ(rc, SQLITE_FULL);
+            }
+        } else {
+            EXPECT_GT(vfs_.failureCount(), 0) << "the fault never hit";
+        }
+
+        const char* restartVfs = nullptr;
+        switch (tested.restart) {
+            case Restart::InPlace:
+                vfs_.disarm();
+                break;
+            case Restart::PowerLoss:
+                vfs_.simulatePowerLoss();
+                restartVfs = "unix";  // what is on the disk alone
+                break;
+            case Restart::PowerLossKeepingSome:
+                vfs_.simulatePowerLossKeepingSome(static_cast<std::uint32_t>(failAt));
+                restartVfs = "unix";
+                break;
+        }
+        const FileState state = readBack(path, restartVfs);
+        EXPECT_EQ(state.integrity, "ok");
+        if (rc == SQLITE_OK) {
+            EXPECT_THAT(state.rows, ElementsAreArray(kWithNewRow)) << "the insert had returned";
+        } else {
+            EXPECT_THAT(state.rows,
+                        AnyOf(ElementsAreArray(kOldRows), ElementsAreArray(kWithNewRow)));
+        }
+        failed += rc != SQLITE_OK ? 1 : 0;
+        kept += state.rows == kWithNewRow ? 1 : 0;
+
+        // With the fault removed the next insert goes through.
+        Connection again(path);
+        EXPECT_EQ(insertInTransaction(again, "afterwards"), SQLITE_OK) << again.message();
+        EXPECT_EQ(again.close(), SQLITE_OK);
+        const FileState after = readBack(path);
+        EXPECT_EQ(after.integrity, "ok");
+        ASSERT_FALSE(after.rows.empty());
+        EXPECT_EQ(after.rows.back(), "afterwards");
+    }
+    std::cout << tested.name << ": " << count << " failure points, the insert failed at " << failed
+              << ", the new row is there after " << kept << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultVfsMatrix, testing::ValuesIn(kFaultCases),
+                         testsupport::CaseName());
+
+// Without syncs a committed insert lives only in the cache, and a power loss takes it: the
+// model loses data where a real disk would.
+struct SyncCase {
+    std::string name;
+    const char* synchronous;
+    bool survives;
+};
+
+class PowerLossModel : public FaultVfsTest, public testing::WithParamInterface<SyncCase> {};
+
+TEST_P(PowerLossModel, ACommittedInsertSurvivesOnlyWhenItWasSynced) {
+    const SyncCase& tested = GetParam();
+    const std::string path = freshFile();
+    Connection db(path);
+    ASSERT_EQ(db.exec(std::string("PRAGMA synchronous = ") + tested.synchronous), SQLITE_OK);
+    ASSERT_EQ(insertInTransaction(db, kNewRow), SQLITE_OK) << db.message();
+    ASSERT_EQ(db.close(), SQLITE_OK);
+    // Until the power goes, every connection sees the insert.
+    EXPECT_THAT(readBack(path).rows, ElementsAreArray(kWithNewRow));
+
+    vfs_.simulatePowerLoss();
+    const FileState state = readBack(path, "unix");
+    EXPECT_EQ(state.integrity, "ok");
+    EXPECT_THAT(state.rows, ElementsAreArray(tested.survives ? kWithNewRow : kOldRows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Synchronous, PowerLossModel,
+                         testing::Values(SyncCase{"Off", "OFF", false},
+                                         SyncCase{"Full", "FULL", true}),
+                         testsupport::CaseName());
+
+TEST_F(FaultVfsTest, ADiskThatWroteBackPartOfItsCacheTearsAnUnsyncedTransaction) {
+    // Enough rows to spread over many pages, so that a part of them can land without the rest.
+    constexpr int kRows = 300;
+    const std::vector<std::string> expectedNew = [&] {
+        std::vector<std::string> rows = kOldRows;
+        rows.insert(rows.end(), kRows, std::string(400, 'n'));
+        return rows;
+    }();
+    int torn = 0;
+    for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+        const std::string path = freshFile();
+        Connection db(path);
+        ASSERT_EQ(db.exec("PRAGMA synchronous = OFF"), SQLITE_OK);
+        ASSERT_EQ(db.exec("BEGIN"), SQLITE_OK);
+        for (int i = 0; i < kRows; ++i) {
+            ASSERT_EQ(insertOne(db.handle(), std::string(400, 'n')), SQLITE_OK) << db.message();
+        }
+        ASSERT_EQ(db.exec("COMMIT"), SQLITE_OK) << db.message();
+        ASSERT_EQ(db.close(), SQLITE_OK);
+
+        vfs_.simulatePowerLossKeepingSome(seed);
+        const FileState state = readBack(path, "unix");
+        if (state.integrity != "ok" || (state.rows != kOldRows && state.rows != expectedNew)) {
+            ++torn;
+        }
+    }
+    EXPECT_GT(torn, 0) << "every power loss left a whole file, as if the cache were written "
+                          "out all or nothing";
+}
+
+TEST_F(FaultVfsTest, AFullDiskFailsWritesThatGrowAFileAndNoOthers) {
+    const std::string path = freshFile();
+    Connection db(path);
+    // A journal that stays, grown once by a large change, so that later journal writes fall
+    // within it; the freed pages keep the database file at its size.
+    ASSERT_EQ(db.exec("PRAGMA journal_mode = PERSIST"), SQLITE_OK) << db.message();
+    ASSERT_EQ(insertInTransaction(db, "", 1 << 20), SQLITE_OK) << db.message();
+    ASSERT_EQ(db.exec("DELETE FROM t WHERE typeof(x) = 'blob'"), SQLITE_OK) << db.message();
+
+    vfs_.arm(Fault::DiskFull, 1);
+    EXPECT_EQ(db.exec("UPDATE t SET x = 'FIRST' WHERE x = 'first'"), SQLITE_OK) << db.message();
+    EXPECT_EQ(vfs_.failureCount(), 0);
+
+    EXPECT_EQ(insertInTransaction(db, "", 2 << 20), SQLITE_FULL);
+    EXPECT_EQ(sqlite3_errcode(db.handle()), SQLITE_FULL);
+    EXPECT_EQ(sqlite3_extended_errcode(db.handle()), SQLITE_FULL);
+    EXPECT_GT(vfs_.failureCount(), 0);
+    EXPECT_THAT(column(db.handle(), "SELECT x FROM t ORDER BY rowid").values,
+                ElementsAreArray(std::vector<std::string>{"FIRST", "second", "third"}));
+
+    vfs_.disarm();
+    EXPECT_EQ(insertInTransaction(db, "", 2 << 20), SQLITE_OK) << db.message();
+    EXPECT_THAT(
+        column(db.handle(), "SELECT length(x) FROM t WHERE rowid = last_insert_rowid()").values,
+        ElementsAreArray({std::to_string(2 << 20)}));
+    EXPECT_EQ(db.close(), SQLITE_OK);
+}
+
+struct TransientCase {
+    std::string name;
+    Fault fault;
+    int expected;
+};
+
+class TransientFault : public FaultVfsTest, public testing::WithParamInterface<TransientCase> {};
+
+TEST_P(TransientFault, FailsOneCallAndTheRetrySucceedsStillArmed) {
+    const TransientCase& tested = GetParam();
+    const std::string path = freshFile();
+    Connection db(path);
+    vfs_.arm(tested.fault, 1, Duration::Transient);
+    EXPECT_EQ(insertInTransaction(db, "", 1 << 20), tested.expected);
+    EXPECT_EQ(insertInTransaction(db, "", 1 << 20), SQLITE_OK) << db.message();
+    EXPECT_EQ(vfs_.failureCount(), 1);
+    EXPECT_EQ(db.close(), SQLITE_OK);
+    EXPECT_EQ(readBack(path).rows.size(), kOldRows.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TransientFault,
+                         testing::Values(TransientCase{"IoError", Fault::IoError, SQLITE_IOERR},
+                                         TransientCase{"DiskFull", Fault::DiskFull, SQLITE_FULL}),
+                         testsupport::CaseName());
+
+TEST_F(FaultVfsTest, ATemporaryDatabaseIsNeitherCountedNorFailed) {
+    // An empty name: a database SQLite keeps in a temporary file of its own.
+    Connection db("");
+    ASSERT_EQ(db.openResult(), SQLITE_OK);
+    vfs_.arm(Fault::IoError, 1);
+    EXPECT_EQ(db.exec("CREATE TABLE t (x TEXT)"), SQLITE_OK) << db.message();
+    EXPECT_EQ(insertInTransaction(db, "", 1 << 20), SQLITE_OK) << db.message();
+    EXPECT_EQ(vfs_.operationCount(), 0);
+}
+
+TEST_F(FaultVfsTest, APowerLossWhileAConnectionIsOpenIsRefused) {
+    const std::string path = freshFile();
+    Connection db(path);
+    ASSERT_EQ(db.exec("SELECT count(*) FROM t"), SQLITE_OK);
+    try {
+        vfs_.simulatePowerLoss();
+        ADD_FAILURE() << "the power loss went ahead under an open connection";
+    } catch (const std::logic_error& refusal) {
+        EXPECT_THAT(refusal.what(), testing::HasSubstr("close every connection"));
+    }
+}
+
+TEST_F(FaultVfsTest, ACallNumberBelowOneIsRefused) {
+    EXPECT_THROW(vfs_.arm(Fault::IoError, -1), std::invalid_argument);
+}
+
+TEST(FaultVfsLifetime, IsTheDefaultWhileItLivesAndPutsTheOldOneBack) {
+    const sqlite3_vfs* before = sqlite3_vfs_find(nullptr);
+    ASSERT_NE(before, nullptr);
+    {
+        FaultVfs vfs;
+        EXPECT_STREQ(sqlite3_vfs_find(nullptr)->zName, FaultVfs::kName);
+        EXPECT_THROW({ FaultVfs second; }, std::logic_error) << "a second would take its name";
+    }
+    EXPECT_EQ(sqlite3_vfs_find(nullptr), before);
+    EXPECT_EQ(sqlite3_vfs_find(FaultVfs::kName), nullptr);
+}
+
+TEST(FaultVfsLifetime, UnsyncedWritesAreReadBackAndWrittenOutWhenItEnds) {
+    TempDir dir;
+    const std::string path = dir.file("t.db");
+    const std::string large(100000, 'x');
+    {
+        FaultVfs vfs;
+        makeTable(path);
+        Connection db(path);
+        ASSERT_EQ(db.exec("PRAGMA synchronous = OFF"), SQLITE_OK);
+        ASSERT_EQ(insertInTransaction(db, large), SQLITE_OK) << db.message();
+        ASSERT_EQ(db.close(), SQLITE_OK);
+        EXPECT_THAT(readBack(path).rows, Contains(large)) << "through the cache";
+    }
+    const FileState state = readBack(path);
+    EXPECT_EQ(state.integrity, "ok");
+    ASSERT_EQ(state.rows.size(), kOldRows.size() + 1);
+    EXPECT_EQ(state.rows.back(), large) << "on the disk after the end";
+}
+
+}  // namespace

@@ -1,0 +1,685 @@
+#include "faultvfs.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <new>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace testsupport {
+
+namespace {
+
+using Call = FaultVfs::Call;
+using FileRole = FaultVfs::FileRole;
+
+constexpr std::string_view kJournalSuffix = "-journal";
+
+// A write the disk has not been told to keep yet.
+struct PendingWrite {
+    sqlite3_int64 offset;
+    std::string bytes;
+    sqlite3_int64 end() const { return offset + static_cast<sqlite3_int64>(bytes.size()); }
+};
+
+// What the VFS knows of one counted file, by its full name. It outlives the file's handles:
+// the operating system's cache belongs to the file, not to whoever opened it.
+struct TrackedFile {
+    FileRole role = FileRole::Database;
+    std::vector<PendingWrite> pending;
+    int openHandles = 0;
+
+    sqlite3_int64 pendingEnd() const {
+        sqlite3_int64 end = 0;
+        for (const PendingWrite& write : pending) {
+            end = std::max(end, write.end());
+        }
+        return end;
+    }
+};
+
+int ioErrorCode(Call call) {
+    switch (call) {
+        case Call::Open:
+            return SQLITE_CANTOPEN;
+        case Call::Read:
+            return SQLITE_IOERR_READ;
+        case Call::Write:
+            return SQLITE_IOERR_WRITE;
+        case Call::Sync:
+            return SQLITE_IOERR_FSYNC;
+        case Call::Truncate:
+            return SQLITE_IOERR_TRUNCATE;
+        case Call::Delete:
+            return SQLITE_IOERR_DELETE;
+        case Call::FileSize:
+            return SQLITE_IOERR_FSTAT;
+        case Call::Lock:
+            return SQLITE_IOERR_LOCK;
+        case Call::Access:
+            return SQLITE_IOERR_ACCESS;
+    }
+    return SQLITE_IOERR;
+}
+
+int openFlagOf(FileRole role) {
+    return role == FileRole::Database ? SQLITE_OPEN_MAIN_DB : SQLITE_OPEN_MAIN_JOURNAL;
+}
+
+std::optional<FileRole> roleOfOpened(sqlite3_filename name, int flags) {
+    if (name == nullptr) {
+        return std::nullopt;
+    }
+    if ((flags & SQLITE_OPEN_MAIN_DB) != 0) {
+        return FileRole::Database;
+    }
+    if ((flags & SQLITE_OPEN_MAIN_JOURNAL) != 0) {
+        return FileRole::Journal;
+    }
+    return std::nullopt;
+}
+
+struct SqliteFree {
+    void operator()(void* memory) const { sqlite3_free(memory); }
+};
+
+// A file opened straight through "unix", bypassing the cache, closed when it goes.
+class DiskFile {
+public:
+    DiskFile(sqlite3_vfs* disk, const std::string& name, FileRole role)
+        : handle_(static_cast<sqlite3_file*>(sqlite3_malloc(disk->szOsFile))) {
+        if (!handle_) {
+            throw std::bad_alloc();
+        }
+        std::memset(handle_.get(), 0, static_cast<std::size_t>(disk->szOsFile));
+        openResult_ = disk->xOpen(disk, name.c_str(), handle_.get(),
+                                  SQLITE_OPEN_READWRITE | openFlagOf(role), nullptr);
+    }
+    ~DiskFile() {
+        if (handle_->pMethods != nullptr) {
+            handle_->pMethods->xClose(handle_.get());
+        }
+    }
+    DiskFile(const DiskFile&) = delete;
+    DiskFile& operator=(const DiskFile&) = delete;
+
+    int openResult() const { return openResult_; }
+    int write(const PendingWrite& pending) {
+        return handle_->pMethods->xWrite(handle_.get(), pending.bytes.data(),
+                                         static_cast<int>(pending.bytes.size()), pending.offset);
+    }
+
+private:
+    std::unique_ptr<sqlite3_file, SqliteFree> handle_;
+    int openResult_ = SQLITE_OK;
+};
+
+}  // namespace
+
+class FaultVfs::Impl {
+public:
+    Impl();
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    void arm(Fault fault, int failAt, Duration duration);
+    void disarm();
+    int operationCount() const { return static_cast<int>(operations_.size()); }
+    const std::vector<Operation>& operations() const { return operations_; }
+    int failureCount() const { return failures_; }
+    void powerLoss(const std::function<bool()>& keepsWrite);
+
+private:
+    // What SQLite holds for a counted file: this, then the "unix" file it wraps.
+    struct File {
+        sqlite3_file base;
+        Impl* vfs;
+        TrackedFile* tracked;
+        sqlite3_file* disk;
+    };
+    static constexpr int kDiskFileOffset = (sizeof(File) + alignof(sqlite3_int64) - 1) /
+                                           alignof(sqlite3_int64) * alignof(sqlite3_int64);
+
+    static Impl& of(sqlite3_vfs* vfs) { return *static_cast<Impl*>(vfs->pAppData); }
+    static File& of(sqlite3_file* handle) { return *reinterpret_cast<File*>(handle); }
+    static sqlite3_vfs* diskOf(sqlite3_vfs* vfs) { return of(vfs).disk_; }
+
+    // The code the call fails with, SQLITE_OK when it goes ahead; counts it while armed.
+    int fault(Call call, FileRole role, bool grows = false);
+    std::optional<FileRole> roleOf(std::string_view name) const;
+    // Hands the writes `keepsWrite` picks to the disk and forgets all of the file's pending
+    // writes; returns what went wrong, empty when nothing did.
+    std::string writeOut(const std::string& name, TrackedFile& file,
+                         const std::function<bool()>& keepsWrite);
+    static int sizeOf(const File& file, sqlite3_int64* size);
+
+    // The VFS's calls.
+    static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int flags,
+                    int* outFlags);
+    static int remove(sqlite3_vfs* vfs, const char* name, int syncDirectory);
+    static int access(sqlite3_vfs* vfs, const char* name, int flags, int* result);
+    static int fullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out);
+    static void* dlOpen(sqlite3_vfs* vfs, const char* name);
+    static void dlError(sqlite3_vfs* vfs, int size, char* message);
+    static void (*dlSym(sqlite3_vfs* vfs, void* library, const char* symbol))();
+    static void dlClose(sqlite3_vfs* vfs, void* library);
+    static int randomness(sqlite3_vfs* vfs, int size, char* out);
+    static int sleep(sqlite3_vfs* vfs, int microseconds);
+    static int currentTime(sqlite3_vfs* vfs, double* julianDay);
+    static int lastError(sqlite3_vfs* vfs, int size, char* message);
+    static int currentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* julianMs);
+
+    // A counted file's calls.
+    static int close(sqlite3_file* handle);
+    static int read(sqlite3_file* handle, void* buffer, int amount, sqlite3_int64 offset);
+    static int write(sqlite3_file* handle, const void* buffer, int amount, sqlite3_int64 offset);
+    static int truncate(sqlite3_file* handle, sqlite3_int64 size);
+    static int sync(sqlite3_file* handle, int flags);
+    static int fileSize(sqlite3_file* handle, sqlite3_int64* size);
+    static int lock(sqlite3_file* handle, int level);
+    static int unlock(sqlite3_file* handle, int level);
+    static int checkReservedLock(sqlite3_file* handle, int* reserved);
+    static int fileControl(sqlite3_file* handle, int op, void* argument);
+    static int sectorSize(sqlite3_file* handle);
+    static int deviceCharacteristics(sqlite3_file* handle);
+
+    // Version 1: no shared memory (no WAL) and no memory mapping, whose reads would bypass
+    // the cache.
+    static constexpr sqlite3_io_methods kFileMethods = {1,
+                                                        &close,
+                                                        &read,
+                                                        &write,
+                                                        &truncate,
+                                                        &sync,
+                                                        &fileSize,
+                                                        &lock,
+                                                        &unlock,
+                                                        &checkReservedLock,
+                                                        &fileControl,
+                                                        &sectorSize,
+                                                        &deviceCharacteristics,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr};
+
+    sqlite3_vfs vfs_{};
+    sqlite3_vfs* disk_ = nullptr;
+    sqlite3_vfs* previousDefault_ = nullptr;
+    std::map<std::string, TrackedFile, std::less<>> files_;
+    int openHandles_ = 0;
+
+    bool counting_ = false;
+    Fault fault_ = Fault::None;
+    int failAt_ = 0;
+    Duration duration_ = Duration::Persistent;
+    std::vector<Operation> operations_;
+    int failures_ = 0;
+};
+
+FaultVfs::Impl::Impl() {
+    if (sqlite3_vfs_find(kName) != nullptr) {
+        throw std::logic_error("a FaultVfs is already registered: only one may live at a time");
+    }
+    disk_ = sqlite3_vfs_find("unix");
+    if (disk_ == nullptr) {
+        throw std::runtime_error("SQLite has no \"unix\" VFS to put the FaultVfs over");
+    }
+    previousDefault_ = sqlite3_vfs_find(nullptr);
+
+    vfs_.iVersion = 2;
+    vfs_.szOsFile = kDiskFileOffset + disk_->szOsFile;
+    vfs_.mxPathname = disk_->mxPathname;
+    vfs_.zName = kName;
+    vfs_.pAppData = this;
+    vfs_.xOpen = &open;
+    vfs_.xDelete = &remove;
+    vfs_.xAccess = &access;
+    vfs_.xFullPathname = &fullPathname;
+    vfs_.xDlOpen = &dlOpen;
+    vfs_.xDlError = &dlError;
+    vfs_.xDlSym = &dlSym;
+    vfs_.xDlClose = &dlClose;
+    vfs_.xRandomness = &randomness;
+    vfs_.xSleep = &sleep;
+    vfs_.xCurrentTime = &currentTime;
+    vfs_.xGetLastError = &lastError;
+    vfs_.xCurrentTimeInt64 = &currentTimeInt64;
+    const int rc = sqlite3_vfs_register(&vfs_, 1);
+    if (rc != SQLITE_OK) {
+        throw std::runtime_error(std::string("SQLite refused to register the FaultVfs: ") +
+                                 sqlite3_errstr(rc));
+    }
+}
+
+FaultVfs::Impl::~Impl() {
+    if (openHandles_ > 0) {
+        std::fprintf(stderr,
+                     "FaultVfs ended while %d files opened through it were still open: close "
+                     "every connection before it ends\n",
+                     openHandles_);
+        std::abort();
+    }
+    // The operating system writes its cache out in the end.
+    for (auto& [name, file] : files_) {
+        const std::string failure = writeOut(name, file, [] { return true; });
+        if (!failure.empty()) {
+            std::fprintf(stderr, "FaultVfs: %s\n", failure.c_str());
+        }
+    }
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(previousDefault_, 1);
+}
+
+void FaultVfs::Impl::arm(Fault fault, int failAt, Duration duration) {
+    if (failAt < 0) {
+        throw std::invalid_argument(
+            "FaultVfs::arm: the call to fail is numbered from 1 (0: "
+            "none), not " +
+            std::to_string(failAt));
+    }
+    counting_ = true;
+    fault_ = fault;
+    failAt_ = failAt;
+    duration_ = duration;
+    operations_.clear();
+    failures_ = 0;
+}
+
+void FaultVfs::Impl::disarm() {
+    counting_ = false;
+    fault_ = Fault::None;
+    failAt_ = 0;
+}
+
+void FaultVfs::Impl::powerLoss(const std::function<bool()>& keepsWrite) {
+    if (openHandles_ > 0) {
+        throw std::logic_error("simulatePowerLoss: " + std::to_string(openHandles_) +
+                               " files are still open through the FaultVfs; close every "
+                               "connection first");
+    }
+    std::string failures;
+    for (auto& [name, file] : files_) {
+        failures += writeOut(name, file, keepsWrite);
+    }
+    disarm();
+    if (!failures.empty()) {
+        throw std::runtime_error("simulatePowerLoss: " + failures);
+    }
+}
+
+int FaultVfs::Impl::fault(Call call, FileRole role, bool grows) {
+    if (!counting_) {
+        return SQLITE_OK;
+    }
+    operations_.push_back({call, role});
+    const int number = operationCount();
+    if (fault_ == Fault::None || failAt_ == 0 || number < failAt_) {
+        return SQLITE_OK;
+    }
+    const bool persistent = duration_ == Duration::Persistent;
+    bool fails = false;
+    switch (fault_) {
+        case Fault::None:
+            break;
+        case Fault::IoError:
+            fails = persistent || number == failAt_;
+            break;
+        case Fault::DiskFull:
+            fails = grows && (persistent || failures_ == 0);
+            break;
+        case Fault::PowerLoss:
+            fails = true;
+            break;
+    }
+    if (!fails) {
+        return SQLITE_OK;
+    }
+    ++failures_;
+    return fault_ == Fault::DiskFull ? SQLITE_FULL : ioErrorCode(call);
+}
+
+std::optional<FileRole> FaultVfs::Impl::roleOf(std::string_view name) const {
+    if (const auto found = files_.find(name); found != files_.end()) {
+        return found->second.role;
+    }
+    // A journal not opened yet, looked for or removed beside a database that was.
+    if (name.ends_with(kJournalSuffix)) {
+        const auto database = files_.find(name.substr(0, name.size() - kJournalSuffix.size()));
+        if (database != files_.end() && database->second.role == FileRole::Database) {
+            return FileRole::Journal;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string FaultVfs::Impl::writeOut(const std::string& name, TrackedFile& file,
+                                     const std::function<bool()>& keepsWrite) {
+    std::vector<PendingWrite> kept;
+    for (PendingWrite& pending : std::exchange(file.pending, {})) {
+        if (keepsWrite()) {
+            kept.push_back(std::move(pending));
+        }
+    }
+    if (kept.empty()) {
+        return {};
+    }
+    DiskFile disk(disk_, name, file.role);
+    if (disk.openResult() != SQLITE_OK) {
+        return "cannot open " + name +
+               " to write its cache out: " + sqlite3_errstr(disk.openResult()) + "; ";
+    }
+    for (const PendingWrite& pending : kept) {
+        if (const int rc = disk.write(pending); rc != SQLITE_OK) {
+            return "cannot write " + name + ": " + sqlite3_errstr(rc) + "; ";
+        }
+    }
+    return {};
+}
+
+int FaultVfs::Impl::sizeOf(const File& file, sqlite3_int64* size) {
+    sqlite3_int64 onDisk = 0;
+    const int rc = file.disk->pMethods->xFileSize(file.disk, &onDisk);
+    if (rc == SQLITE_OK) {
+        *size = std::max(onDisk, file.tracked->pendingEnd());
+    }
+    return rc;
+}
+
+int FaultVfs::Impl::open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int flags,
+                         int* outFlags) {
+    Impl& self = of(vfs);
+    const std::optional<FileRole> role = roleOfOpened(name, flags);
+    if (!role) {
+        // Not counted: the handle becomes a "unix" file, and SQLite calls it directly.
+        return self.disk_->xOpen(self.disk_, name, handle, flags, outFlags);
+    }
+    handle->pMethods = nullptr;
+    if (const int rc = self.fault(Call::Open, *role); rc != SQLITE_OK) {
+        return rc;
+    }
+    auto* disk = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(handle) + kDiskFileOffset);
+    const int rc = self.disk_->xOpen(self.disk_, name, disk, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        if (disk->pMethods != nullptr) {
+            disk->pMethods->xClose(disk);
+        }
+        return rc;
+    }
+    TrackedFile& tracked = self.files_[name];
+    tracked.role = *role;
+    ++tracked.openHandles;
+    ++self.openHandles_;
+    of(handle) = File{{&kFileMethods}, &self, &tracked, disk};
+    return SQLITE_OK;
+}
+
+int FaultVfs::Impl::remove(sqlite3_vfs* vfs, const char* name, int syncDirectory) {
+    Impl& self = of(vfs);
+    const std::optional<FileRole> role = self.roleOf(name);
+    if (role) {
+        if (const int rc = self.fault(Call::Delete, *role); rc != SQLITE_OK) {
+            return rc;
+        }
+    }
+    const int rc = self.disk_->xDelete(self.disk_, name, syncDirectory);
+    const auto found = self.files_.find(std::string_view(name));
+    if (found != self.files_.end() && (rc == SQLITE_OK || rc == SQLITE_IOERR_DELETE_NOENT)) {
+        found->second.pending.clear();
+    }
+    return rc;
+}
+
+int FaultVfs::Impl::access(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
+    Impl& self = of(vfs);
+    const std::optional<FileRole> role = self.roleOf(name);
+    if (role) {
+        if (const int rc = self.fault(Call::Access, *role); rc != SQLITE_OK) {
+            *result = 0;
+            return rc;
+        }
+    }
+    const int rc = self.disk_->xAccess(self.disk_, name, flags, result);
+    // "unix" calls an empty file missing; one whose bytes are all still cached is not.
+    const auto found = self.files_.find(std::string_view(name));
+    if (rc == SQLITE_OK && flags == SQLITE_ACCESS_EXISTS && found != self.files_.end() &&
+        found->second.pendingEnd() > 0) {
+        *result = 1;
+    }
+    return rc;
+}
+
+int FaultVfs::Impl::fullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
+    return diskOf(vfs)->xFullPathname(diskOf(vfs), name, size, out);
+}
+
+void* FaultVfs::Impl::dlOpen(sqlite3_vfs* vfs, const char* name) {
+    return diskOf(vfs)->xDlOpen(diskOf(vfs), name);
+}
+
+void FaultVfs::Impl::dlError(sqlite3_vfs* vfs, int size, char* message) {
+    diskOf(vfs)->xDlError(diskOf(vfs), size, message);
+}
+
+void (*FaultVfs::Impl::dlSym(sqlite3_vfs* vfs, void* library, const char* symbol))() {
+    return diskOf(vfs)->xDlSym(diskOf(vfs), library, symbol);
+}
+
+void FaultVfs::Impl::dlClose(sqlite3_vfs* vfs, void* library) {
+    diskOf(vfs)->xDlClose(diskOf(vfs), library);
+}
+
+int FaultVfs::Impl::randomness(sqlite3_vfs* vfs, int size, char* out) {
+    return diskOf(vfs)->xRandomness(diskOf(vfs), size, out);
+}
+
+int FaultVfs::Impl::sleep(sqlite3_vfs* vfs, int microseconds) {
+    return diskOf(vfs)->xSleep(diskOf(vfs), microseconds);
+}
+
+int FaultVfs::Impl::currentTime(sqlite3_vfs* vfs, double* julianDay) {
+    return diskOf(vfs)->xCurrentTime(diskOf(vfs), julianDay);
+}
+
+int FaultVfs::Impl::lastError(sqlite3_vfs* vfs, int size, char* message) {
+    return diskOf(vfs)->xGetLastError(diskOf(vfs), size, message);
+}
+
+int FaultVfs::Impl::currentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* julianMs) {
+    return diskOf(vfs)->xCurrentTimeInt64(diskOf(vfs), julianMs);
+}
+
+int FaultVfs::Impl::close(sqlite3_file* handle) {
+    File& file = of(handle);
+    const int rc = file.disk->pMethods->xClose(file.disk);
+    --file.tracked->openHandles;
+    --file.vfs->openHandles_;
+    return rc;
+}
+
+int FaultVfs::Impl::read(sqlite3_file* handle, void* buffer, int amount, sqlite3_int64 offset) {
+    File& file = of(handle);
+    if (const int rc = file.vfs->fault(Call::Read, file.tracked->role); rc != SQLITE_OK) {
+        return rc;
+    }
+    // "unix" zeroes what lies past the end of the file on disk.
+    const int rc = file.disk->pMethods->xRead(file.disk, buffer, amount, offset);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) {
+        return rc;
+    }
+    auto* bytes = static_cast<char*>(buffer);
+    const sqlite3_int64 end = offset + amount;
+    for (const PendingWrite& pending : file.tracked->pending) {
+        const sqlite3_int64 from = std::max(offset, pending.offset);
+        const sqlite3_int64 to = std::min(end, pending.end());
+        if (from < to) {
+            std::memcpy(bytes + (from - offset), pending.bytes.data() + (from - pending.offset),
+                        static_cast<std::size_t>(to - from));
+        }
+    }
+    sqlite3_int64 size = 0;
+    if (const int sizeRc = sizeOf(file, &size); sizeRc != SQLITE_OK) {
+        return sizeRc;
+    }
+    return end <= size ? SQLITE_OK : SQLITE_IOERR_SHORT_READ;
+}
+
+int FaultVfs::Impl::write(sqlite3_file* handle, const void* buffer, int amount,
+                          sqlite3_int64 offset) {
+    File& file = of(handle);
+    sqlite3_int64 size = 0;
+    if (const int rc = sizeOf(file, &size); rc != SQLITE_OK) {
+        return rc;
+    }
+    const bool grows = offset + amount > size;
+    if (const int rc = file.vfs->fault(Call::Write, file.tracked->role, grows); rc != SQLITE_OK) {
+        return rc;
+    }
+    file.tracked->pending.push_back(
+        {offset, std::string(static_cast<const char*>(buffer), static_cast<std::size_t>(amount))});
+    return SQLITE_OK;
+}
+
+int FaultVfs::Impl::truncate(sqlite3_file* handle, sqlite3_int64 size) {
+    File& file = of(handle);
+    sqlite3_int64 current = 0;
+    if (const int rc = sizeOf(file, &current); rc != SQLITE_OK) {
+        return rc;
+    }
+    const bool grows = size > current;
+    if (const int rc = file.vfs->fault(Call::Truncate, file.tracked->role, grows);
+        rc != SQLITE_OK) {
+        return rc;
+    }
+    const int rc = file.disk->pMethods->xTruncate(file.disk, size);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    // Cached writes past the new end are gone with it.
+    auto& pending = file.tracked->pending;
+    std::erase_if(pending, [size](const PendingWrite& write) { return write.offset >= size; });
+    for (PendingWrite& write : pending) {
+        if (write.end() > size) {
+            write.bytes.resize(static_cast<std::size_t>(size - write.offset));
+        }
+    }
+    return SQLITE_OK;
+}
+
+int FaultVfs::Impl::sync(sqlite3_file* handle, int flags) {
+    File& file = of(handle);
+    if (const int rc = file.vfs->fault(Call::Sync, file.tracked->role); rc != SQLITE_OK) {
+        return rc;
+    }
+    auto& pending = file.tracked->pending;
+    for (const PendingWrite& write : pending) {
+        const int rc = file.disk->pMethods->xWrite(
+            file.disk, write.bytes.data(), static_cast<int>(write.bytes.size()), write.offset);
+        if (rc != SQLITE_OK) {
+            return rc;
+        }
+    }
+    pending.clear();
+    return file.disk->pMethods->xSync(file.disk, flags);
+}
+
+int FaultVfs::Impl::fileSize(sqlite3_file* handle, sqlite3_int64* size) {
+    File& file = of(handle);
+    if (const int rc = file.vfs->fault(Call::FileSize, file.tracked->role); rc != SQLITE_OK) {
+        return rc;
+    }
+    return sizeOf(file, size);
+}
+
+int FaultVfs::Impl::lock(sqlite3_file* handle, int level) {
+    File& file = of(handle);
+    if (const int rc = file.vfs->fault(Call::Lock, file.tracked->role); rc != SQLITE_OK) {
+        return rc;
+    }
+    return file.disk->pMethods->xLock(file.disk, level);
+}
+
+int FaultVfs::Impl::unlock(sqlite3_file* handle, int level) {
+    File& file = of(handle);
+    return file.disk->pMethods->xUnlock(file.disk, level);
+}
+
+int FaultVfs::Impl::checkReservedLock(sqlite3_file* handle, int* reserved) {
+    File& file = of(handle);
+    return file.disk->pMethods->xCheckReservedLock(file.disk, reserved);
+}
+
+int FaultVfs::Impl::fileControl(sqlite3_file* handle, int op, void* argument) {
+    // Growing the file ahead of the writes would pass by the cache and the disk-full check.
+    if (op == SQLITE_FCNTL_SIZE_HINT) {
+        return SQLITE_OK;
+    }
+    File& file = of(handle);
+    return file.disk->pMethods->xFileControl(file.disk, op, argument);
+}
+
+int FaultVfs::Impl::sectorSize(sqlite3_file* handle) {
+    File& file = of(handle);
+    return file.disk->pMethods->xSectorSize(file.disk);
+}
+
+int FaultVfs::Impl::deviceCharacteristics(sqlite3_file* handle) {
+    File& file = of(handle);
+    return file.disk->pMethods->xDeviceCharacteristics(file.disk);
+}
+
+FaultVfs::FaultVfs() : impl_(std::make_unique<Impl>()) {}
+
+FaultVfs::~FaultVfs() = default;
+
+void FaultVfs::arm(Fault fault, int failAt, Duration duration) {
+    impl_->arm(fault, failAt, duration);
+}
+
+void FaultVfs::disarm() {
+    impl_->disarm();
+}
+
+int FaultVfs::operationCount() const {
+    return impl_->operationCount();
+}
+
+const std::vector<FaultVfs::Operation>& FaultVfs::operations() const {
+    return impl_->operations();
+}
+
+int FaultVfs::failureCount() const {
+    return impl_->failureCount();
+}
+
+void FaultVfs::simulatePowerLoss() {
+    impl_->powerLoss([] { return false; });
+}
+
+void FaultVfs::simulatePowerLossKeepingSome(std::uint32_t seed) {
+    std::mt19937 draw(seed);
+    std::bernoulli_distribution kept(0.5);
+    impl_->powerLoss([&] { return kept(draw); });
+}
+
+std::string describe(const FaultVfs::Operation& operation) {
+    static constexpr const char* kCallNames[] = {"xOpen",     "xRead",     "xWrite",
+                                                 "xSync",     "xTruncate", "xDelete",
+                                                 "xFileSize", "xLock",     "xAccess"};
+    const char* file = operation.file == FileRole::Database ? "database" : "journal";
+    return std::string(kCallNames[static_cast<int>(operation.call)]) + " " + file;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,110 @@
+// A layer between SQLite and the disk that fails the file operations of a write, one at a
+// time, so tests can show a failed write leaves a whole file. While a FaultVfs lives it is
+// SQLite's default VFS (named kName), over the "unix" one: a connection opened with no VFS
+// named - the store's - goes through it unchanged. Its end puts the previous default back.
+//
+//     FaultVfs vfs;
+//     vfs.arm(FaultVfs::Fault::None);                  // count only
+//     runTheWrite();
+//     const int count = vfs.operationCount();
+//     for (int n = 1; n <= count; ++n) {               // on a fresh copy of the file each time
+//         vfs.arm(FaultVfs::Fault::PowerLoss, n);      // the n-th counted call fails
+//         runTheWrite();                               // reports an error, or succeeds
+//         closeEveryConnection();
+//         vfs.simulatePowerLoss();                     // unsynced writes lost; also disarms
+//         reopenAndCheck();                            // a hot journal is rolled back here
+//     }
+//
+// Counted, from arm() on: xOpen, xRead, xWrite, xSync, xTruncate, xDelete, xFileSize, xLock
+// and xAccess on a main database file and its rollback journal. Other files (temporary ones,
+// a WAL) pass straight to "unix", uncounted.
+//
+// The disk: every write to a counted file stays in memory until an xSync of that file, as in
+// an operating system's cache, and every connection in this process sees it at once. An xSync
+// writes it out; a power loss drops it. Creating, deleting and truncating a file reach the
+// disk at once. The cache is written out when the FaultVfs ends.
+//
+// Limits: one thread; rollback journal only (the files are not memory-mapped, so a WAL
+// database cannot be opened through it); every file it counts is changed only through it
+// while it lives; every connection is closed before simulatePowerLoss() and before it ends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class FaultVfs {
+public:
+    static constexpr const char* kName = "faultvfs";
+
+    enum class Fault {
+        // Nothing fails: the calls are only counted.
+        None,
+        // The call fails with its own I/O error: SQLITE_IOERR_READ for xRead, _WRITE, _FSYNC,
+        // _TRUNCATE, _DELETE, _FSTAT for xFileSize, _LOCK, _ACCESS; SQLITE_CANTOPEN for xOpen.
+        IoError,
+        // SQLITE_FULL for an xWrite past the file's end or an xTruncate that grows it, from the
+        // n-th counted call on; a call that grows nothing succeeds. When the n-th call is no
+        // such call, the fault waits for the next one.
+        DiskFull,
+        // From the n-th call on nothing reaches the disk any more: every counted call fails
+        // with its I/O error, as for IoError, and the cache stays unwritten until
+        // simulatePowerLoss() drops it. Always lasts until disarmed.
+        PowerLoss,
+    };
+    // Whether a fault, once it has hit, fails every later call it applies to (a disk that
+    // stays broken until the test removes the fault) or that one call alone.
+    enum class Duration { Persistent, Transient };
+
+    enum class Call { Open, Read, Write, Sync, Truncate, Delete, FileSize, Lock, Access };
+    enum class FileRole { Database, Journal };
+    struct Operation {
+        Call call;
+        FileRole file;
+        bool operator==(const Operation&) const = default;
+    };
+
+    // Throws std::logic_error when another FaultVfs lives, std::runtime_error when SQLite
+    // has no "unix" VFS or refuses to register this one.
+    FaultVfs();
+    // Aborts the test program when a connection through it is still open: SQLite would call
+    // into a VFS that is gone.
+    ~FaultVfs();
+    FaultVfs(const FaultVfs&) = delete;
+    FaultVfs& operator=(const FaultVfs&) = delete;
+
+    // Starts counting from zero and fails the failAt-th counted call (1 is the first; 0 is
+    // never) and, when persistent, the calls after it.
+    void arm(Fault fault, int failAt = 0, Duration duration = Duration::Persistent);
+    // Stops counting and removes the fault; what was counted stays readable.
+    void disarm();
+
+    // Counted calls since the last arm(), and which they were.
+    int operationCount() const;
+    const std::vector<Operation>& operations() const;
+    // Calls the fault has failed since the last arm(): 0 shows it never hit.
+    int failureCount() const;
+
+    // The machine loses power and starts again: every write not yet synced is lost, then
+    // the fault is disarmed. Throws std::logic_error while a counted file is open.
+    void simulatePowerLoss();
+    // The same, but the cache had already written out some of the unsynced writes, each
+    // kept or lost by a draw from the seed, as a disk may do in any order.
+    void simulatePowerLossKeepingSome(std::uint32_t seed);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// "xSync journal", for failure messages.
+std::string describe(const FaultVfs::Operation& operation);
+inline void PrintTo(const FaultVfs::Operation& operation, std::ostream* out) {
+    *out << describe(operation);
+}
+
+}  // namespace testsupport
