@@ -195,25 +195,27 @@ private:
 
     // Version 1: no shared memory (no WAL) and no memory mapping, whose reads would bypass
     // the cache.
-    static constexpr sqlite3_io_methods kFileMethods = {1,
-                                                        &close,
-                                                        &read,
-                                                        &write,
-                                                        &truncate,
-                                                        &sync,
-                                                        &fileSize,
-                                                        &lock,
-                                                        &unlock,
-                                                        &checkReservedLock,
-                                                        &fileControl,
-                                                        &sectorSize,
-                                                        &deviceCharacteristics,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr,
-                                                        nullptr};
+    static constexpr sqlite3_io_methods kFileMethods = {
+        .iVersion = 1,
+        .xClose = &close,
+        .xRead = &read,
+        .xWrite = &write,
+        .xTruncate = &truncate,
+        .xSync = &sync,
+        .xFileSize = &fileSize,
+        .xLock = &lock,
+        .xUnlock = &unlock,
+        .xCheckReservedLock = &checkReservedLock,
+        .xFileControl = &fileControl,
+        .xSectorSize = &sectorSize,
+        .xDeviceCharacteristics = &deviceCharacteristics,
+        .xShmMap = nullptr,
+        .xShmLock = nullptr,
+        .xShmBarrier = nullptr,
+        .xShmUnmap = nullptr,
+        .xFetch = nullptr,
+        .xUnfetch = nullptr,
+    };
 
     sqlite3_vfs vfs_{};
     sqlite3_vfs* disk_ = nullptr;
