@@ -388,6 +388,26 @@ TEST_F(FaultVfsTest, AFullDiskFailsWritesThatGrowAFileAndNoOthers) {
     EXPECT_EQ(db.close(), SQLITE_OK);
 }
 
+TEST_F(FaultVfsTest, AFullDiskFailsATruncateThatGrowsTheFileAndNoOther) {
+    const std::string path = freshFile();
+    Connection db(path);
+    ASSERT_EQ(db.exec("SELECT count(*) FROM t"), SQLITE_OK) << db.message();
+    sqlite3_file* file = nullptr;
+    ASSERT_EQ(sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file),
+              SQLITE_OK);
+    sqlite3_int64 size = 0;
+    ASSERT_EQ(file->pMethods->xFileSize(file, &size), SQLITE_OK);
+
+    vfs_.arm(Fault::DiskFull, 1);
+    EXPECT_EQ(file->pMethods->xTruncate(file, size + 4096), SQLITE_FULL);
+    EXPECT_EQ(file->pMethods->xTruncate(file, size), SQLITE_OK);
+    sqlite3_int64 after = 0;
+    EXPECT_EQ(file->pMethods->xFileSize(file, &after), SQLITE_OK);
+    EXPECT_EQ(after, size);
+    EXPECT_EQ(vfs_.failureCount(), 1);
+    EXPECT_EQ(vfs_.operationCount(), 3);
+}
+
 struct TransientCase {
     std::string name;
     Fault fault;

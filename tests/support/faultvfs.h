@@ -1,7 +1,8 @@
 // A layer between SQLite and the disk that fails the file operations of a write, one at a
 // time, so tests can show a failed write leaves a whole file. While a FaultVfs lives it is
 // SQLite's default VFS (named kName), over the "unix" one: a connection opened with no VFS
-// named - the store's - goes through it unchanged. Its end puts the previous default back.
+// named - the store's - goes through it unchanged; one opened before it does not. Its end
+// puts the previous default back.
 //
 //     FaultVfs vfs;
 //     vfs.arm(FaultVfs::Fault::None);                  // count only
