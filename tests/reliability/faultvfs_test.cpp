@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -146,8 +148,8 @@ FileState readBack(const std::string& path, const char* vfs = nullptr) {
     return state;
 }
 
-void makeTable(const std::string& path) {
-    Connection db(path);
+void makeTable(const std::string& path, const char* vfs = nullptr) {
+    Connection db(path, vfs);
     ASSERT_EQ(db.openResult(), SQLITE_OK) << db.message();
     ASSERT_EQ(db.exec("CREATE TABLE t (x TEXT)"), SQLITE_OK) << db.message();
     for (const std::string& row : kOldRows) {
@@ -180,9 +182,9 @@ const FaultCase kFaultCases[] = {
 // A fresh small table for every run, the fault VFS the default meanwhile.
 class FaultVfsTest : public testing::Test {
 protected:
-    std::string freshFile() {
+    std::string freshFile(const char* vfs = nullptr) {
         const std::string path = dir_.file("t" + std::to_string(++files_) + ".db");
-        makeTable(path);
+        makeTable(path, vfs);
         return path;
     }
 
@@ -220,11 +222,13 @@ TEST_P(FaultVfsMatrix, CountsTheSameCallsEveryTimeAndFailsNoneItIsNotSetOn) {
     const FaultCase& tested = GetParam();
     const std::vector<Operation> unarmed = countInsert();
     ASSERT_FALSE(unarmed.empty());
-    // The commit's steps on both files are among them.
+    // Every kind of call the transaction makes on either file is among them.
     for (const Operation& step :
-         {Operation{Call::Write, FileRole::Journal}, Operation{Call::Sync, FileRole::Journal},
-          Operation{Call::Write, FileRole::Database}, Operation{Call::Sync, FileRole::Database},
-          Operation{Call::Delete, FileRole::Journal}}) {
+         {Operation{Call::Lock, FileRole::Database}, Operation{Call::Access, FileRole::Journal},
+          Operation{Call::Read, FileRole::Database}, Operation{Call::FileSize, FileRole::Database},
+          Operation{Call::Open, FileRole::Journal}, Operation{Call::Write, FileRole::Journal},
+          Operation{Call::Sync, FileRole::Journal}, Operation{Call::Write, FileRole::Database},
+          Operation{Call::Sync, FileRole::Database}, Operation{Call::Delete, FileRole::Journal}}) {
         EXPECT_THAT(unarmed, Contains(step));
     }
 
@@ -388,24 +392,162 @@ TEST_F(FaultVfsTest, AFullDiskFailsWritesThatGrowAFileAndNoOthers) {
     EXPECT_EQ(db.close(), SQLITE_OK);
 }
 
-TEST_F(FaultVfsTest, AFullDiskFailsATruncateThatGrowsTheFileAndNoOther) {
-    const std::string path = freshFile();
-    Connection db(path);
-    ASSERT_EQ(db.exec("SELECT count(*) FROM t"), SQLITE_OK) << db.message();
-    sqlite3_file* file = nullptr;
-    ASSERT_EQ(sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file),
-              SQLITE_OK);
-    sqlite3_int64 size = 0;
-    ASSERT_EQ(file->pMethods->xFileSize(file, &size), SQLITE_OK);
+// The VFS called as SQLite calls it, on the database file of an open connection and on its
+// journal's name. The file is made without it, so it has never seen the journal.
+class VfsCalls : public FaultVfsTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(db_.exec("SELECT count(*) FROM t"), SQLITE_OK) << db_.message();
+        ASSERT_EQ(sqlite3_file_control(db_.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file_),
+                  SQLITE_OK);
+        ASSERT_EQ(file_->pMethods->xFileSize(file_, &size_), SQLITE_OK);
+    }
 
-    vfs_.arm(Fault::DiskFull, 1);
-    EXPECT_EQ(file->pMethods->xTruncate(file, size + 4096), SQLITE_FULL);
-    EXPECT_EQ(file->pMethods->xTruncate(file, size), SQLITE_OK);
-    sqlite3_int64 after = 0;
-    EXPECT_EQ(file->pMethods->xFileSize(file, &after), SQLITE_OK);
-    EXPECT_EQ(after, size);
+    sqlite3_int64 fileSize() {
+        sqlite3_int64 size = -1;
+        EXPECT_EQ(file_->pMethods->xFileSize(file_, &size), SQLITE_OK);
+        return size;
+    }
+
+    const std::string path_ = freshFile("unix");
+    Connection db_{path_};
+    // The names as SQLite hands them to the VFS.
+    const std::string journalName_ =
+        std::string(sqlite3_db_filename(db_.handle(), "main")) + "-journal";
+    sqlite3_vfs* registered_ = sqlite3_vfs_find(FaultVfs::kName);
+    sqlite3_file* file_ = nullptr;
+    sqlite3_int64 size_ = 0;
+};
+
+struct CallCase {
+    std::string name;
+    Operation operation;
+    int expected;
+    std::function<int(sqlite3_vfs*, sqlite3_file*, const std::string& journal)> call;
+};
+
+class EachCall : public VfsCalls, public testing::WithParamInterface<CallCase> {};
+
+TEST_P(EachCall, IsCountedAndFailsWithItsOwnCode) {
+    const CallCase& tested = GetParam();
+    vfs_.arm(Fault::IoError, 1);
+    EXPECT_EQ(tested.call(registered_, file_, journalName_), tested.expected);
+    EXPECT_THAT(vfs_.operations(), ElementsAreArray({tested.operation}));
     EXPECT_EQ(vfs_.failureCount(), 1);
-    EXPECT_EQ(vfs_.operationCount(), 3);
+}
+
+const CallCase kCallCases[] = {
+    {"Open",
+     {Call::Open, FileRole::Journal},
+     SQLITE_CANTOPEN,
+     [](sqlite3_vfs* vfs, sqlite3_file*, const std::string& journal) {
+         std::vector<sqlite3_int64> memory(static_cast<std::size_t>(vfs->szOsFile) / 8 + 1);
+         auto* opened = reinterpret_cast<sqlite3_file*>(memory.data());
+         const int rc = vfs->xOpen(
+             vfs, journal.c_str(), opened,
+             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MAIN_JOURNAL, nullptr);
+         EXPECT_EQ(opened->pMethods, nullptr) << "SQLite would close a file never opened";
+         return rc;
+     }},
+    {"Delete",
+     {Call::Delete, FileRole::Journal},
+     SQLITE_IOERR_DELETE,
+     [](sqlite3_vfs* vfs, sqlite3_file*, const std::string& journal) {
+         return vfs->xDelete(vfs, journal.c_str(), 0);
+     }},
+    {"Access",
+     {Call::Access, FileRole::Journal},
+     SQLITE_IOERR_ACCESS,
+     [](sqlite3_vfs* vfs, sqlite3_file*, const std::string& journal) {
+         int exists = -1;
+         const int rc = vfs->xAccess(vfs, journal.c_str(), SQLITE_ACCESS_EXISTS, &exists);
+         EXPECT_EQ(exists, 0);
+         return rc;
+     }},
+    {"Read",
+     {Call::Read, FileRole::Database},
+     SQLITE_IOERR_READ,
+     [](sqlite3_vfs*, sqlite3_file* file, const std::string&) {
+         char bytes[100] = {};
+         return file->pMethods->xRead(file, bytes, sizeof bytes, 0);
+     }},
+    {"Write",
+     {Call::Write, FileRole::Database},
+     SQLITE_IOERR_WRITE,
+     [](sqlite3_vfs*, sqlite3_file* file, const std::string&) {
+         const char bytes[100] = {};
+         return file->pMethods->xWrite(file, bytes, sizeof bytes, 1 << 20);
+     }},
+    {"Sync",
+     {Call::Sync, FileRole::Database},
+     SQLITE_IOERR_FSYNC,
+     [](sqlite3_vfs*, sqlite3_file* file, const std::string&) {
+         return file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+     }},
+    {"Truncate",
+     {Call::Truncate, FileRole::Database},
+     SQLITE_IOERR_TRUNCATE,
+     [](sqlite3_vfs*, sqlite3_file* file, const std::string&) {
+         return file->pMethods->xTruncate(file, 0);
+     }},
+    {"FileSize",
+     {Call::FileSize, FileRole::Database},
+     SQLITE_IOERR_FSTAT,
+     [](sqlite3_vfs*, sqlite3_file* file, const std::string&) {
+         sqlite3_int64 size = 0;
+         return file->pMethods->xFileSize(file, &size);
+     }},
+    {"Lock",
+     {Call::Lock, FileRole::Database},
+     SQLITE_IOERR_LOCK,
+     [](sqlite3_vfs*, sqlite3_file* file, const std::string&) {
+         return file->pMethods->xLock(file, SQLITE_LOCK_SHARED);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(IoError, EachCall, testing::ValuesIn(kCallCases), testsupport::CaseName());
+
+TEST_F(VfsCalls, AFullDiskFailsATruncateThatGrowsTheFileAndNoOther) {
+    vfs_.arm(Fault::DiskFull, 1);
+    EXPECT_EQ(file_->pMethods->xTruncate(file_, size_ + 4096), SQLITE_FULL);
+    EXPECT_EQ(file_->pMethods->xTruncate(file_, size_), SQLITE_OK);
+    EXPECT_EQ(fileSize(), size_);
+    EXPECT_EQ(vfs_.failureCount(), 1);
+}
+
+TEST_F(VfsCalls, AWriteIsReadBackAtOnceReachesTheDiskAtSyncAndATruncateCutsItOff) {
+    const std::string first(50, 'a');
+    const std::string second(50, 'b');
+    ASSERT_EQ(file_->pMethods->xWrite(file_, first.data(), 50, size_), SQLITE_OK);
+    ASSERT_EQ(file_->pMethods->xWrite(file_, second.data(), 50, size_ + 50), SQLITE_OK);
+    EXPECT_EQ(fileSize(), size_ + 100);
+    std::string read(100, '\0');
+    EXPECT_EQ(file_->pMethods->xRead(file_, read.data(), 100, size_), SQLITE_OK);
+    EXPECT_EQ(read, first + second);
+    EXPECT_EQ(std::filesystem::file_size(path_), static_cast<std::uintmax_t>(size_))
+        << "on the disk before a sync";
+
+    // Through the first write: the second is gone, the first cut short.
+    ASSERT_EQ(file_->pMethods->xTruncate(file_, size_ + 25), SQLITE_OK);
+    EXPECT_EQ(fileSize(), size_ + 25);
+    EXPECT_EQ(file_->pMethods->xRead(file_, read.data(), 100, size_), SQLITE_IOERR_SHORT_READ);
+    EXPECT_EQ(read, std::string(25, 'a') + std::string(75, '\0'));
+
+    ASSERT_EQ(file_->pMethods->xSync(file_, SQLITE_SYNC_NORMAL), SQLITE_OK);
+    EXPECT_EQ(std::filesystem::file_size(path_), static_cast<std::uintmax_t>(size_ + 25));
+    ASSERT_EQ(file_->pMethods->xTruncate(file_, size_), SQLITE_OK);
+}
+
+TEST_F(VfsCalls, AJournalStillInTheCacheExistsForEveryConnection) {
+    ASSERT_EQ(db_.exec("BEGIN"), SQLITE_OK);
+    ASSERT_EQ(insertOne(db_.handle(), kNewRow), SQLITE_OK) << db_.message();
+    ASSERT_EQ(std::filesystem::file_size(journalName_), 0u) << "nothing synced yet";
+    int exists = 0;
+    EXPECT_EQ(
+        registered_->xAccess(registered_, journalName_.c_str(), SQLITE_ACCESS_EXISTS, &exists),
+        SQLITE_OK);
+    EXPECT_EQ(exists, 1);
+    EXPECT_EQ(db_.exec("ROLLBACK"), SQLITE_OK);
 }
 
 struct TransientCase {
