@@ -79,9 +79,11 @@ public:
     FaultVfs& operator=(const FaultVfs&) = delete;
 
     // Starts counting from zero and fails the failAt-th counted call (1 is the first; 0 is
-    // never) and, when persistent, the calls after it.
+    // never) and, when persistent, the calls after it. A negative failAt throws
+    // std::invalid_argument.
     void arm(Fault fault, int failAt = 0, Duration duration = Duration::Persistent);
-    // Stops counting and removes the fault; what was counted stays readable.
+    // Stops counting and removes the fault; what was counted stays readable. Writes cached
+    // before the fault reach the disk at the next xSync, as if the power had stayed on.
     void disarm();
 
     // Counted calls since the last arm(), and which they were.
