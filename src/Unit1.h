@@ -47,10 +47,8 @@ public:
     void btndelClick();
     void btndelallClick();
 
-    // The store, shared by the three windows as the design has it.
-    store::Database ado;
-    store::NoteTable table1{ado};
-    NoteModel DataSource1{table1};
+    // The note store and its one cursor, which the three windows share.
+    store::NoteTable& notes() { return table1; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,6 +68,11 @@ private:
 
     platform::Dialogs& dialogs_;
     platform::InstanceGuard instanceGuard_;
+    // The store: the connection, the table with its cursor, and the model that binds the
+    // grid and the content view to the cursor.
+    store::Database ado;
+    store::NoteTable table1{ado};
+    NoteModel DataSource1{table1};
     bool terminateRequested_ = false;
 
     QFrame* CoolBar1 = nullptr;

@@ -154,7 +154,7 @@ void Tad::showInMode(const char16_t* caption) {
 // cannot be read now cannot tell: the box is written, or kept pending with the note.
 bool Tad::showsWhatIsStored(std::string_view fieldName, const QString& shown,
                             QString (*boxForm)(const std::string&)) const {
-    store::NoteTable& table = form1->table1;
+    store::NoteTable& table = form1->notes();
     const int field = table.fieldIndex(fieldName);
     std::optional<std::string> stored;
     try {
@@ -175,7 +175,7 @@ void Tad::BitBtn1Click() {
             return;
         }
         const bool addMode = BitBtn1->text() == QStringView(kAddCaption);
-        store::NoteTable& table = form1->table1;
+        store::NoteTable& table = form1->notes();
         if (addMode) {
             // The count and the duplicate check below are of the notes the file holds now.
             // Modify does not look: it writes the note it was opened on, even one another

@@ -34,12 +34,6 @@ public:
     // joined by CR LF as notes keep them.
     void openForModify(const QString& title, const QString& content);
 
-    // The controls the main window fills, under their design names.
-    QLineEdit* edittm = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-
     void BitBtn1Click();
     void BitBtn2Click();
 
@@ -57,6 +51,10 @@ private:
     void showMainWindow();
 
     platform::Dialogs& dialogs_;
+    QLineEdit* edittm = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
 };

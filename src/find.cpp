@@ -33,7 +33,7 @@ constexpr int kTitleField = 0;
 constexpr int kContentField = 1;
 
 store::NoteTable& notes() {
-    return form1->table1;
+    return form1->notes();
 }
 
 // The frame drawn around the choices and the buttons: one black pixel, and the window's

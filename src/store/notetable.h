@@ -69,6 +69,7 @@ public:
     void open();
     void close() noexcept;
     bool isOpen() const noexcept { return open_; }
+    Database& database() const noexcept { return connection_; }
 
     const std::vector<Field>& fields() const noexcept { return fields_; }
     // Index of the named field (SQLite's case rule for ASCII letters), or -1.

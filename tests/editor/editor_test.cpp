@@ -97,7 +97,7 @@ protected:
         mainShownAtBox_.clear();
         program_ = std::make_unique<ProgramWindows>(notes);
         if (!notes.empty()) {
-            main().table1.moveTo(currentRow);
+            main().notes().moveTo(currentRow);
         }
         // What was on screen while each box was up.
         program_->dialogs.onShow([this](const Entry&) {
@@ -116,10 +116,10 @@ protected:
     ProgramWindows& program() { return *program_; }
     Tform1& main() { return program_->main(); }
     Tad& editor() { return program_->editor(); }
-    QLineEdit& title() { return *editor().edittm; }
-    QPlainTextEdit& memo() { return *editor().Memo1; }
+    QLineEdit& title() { return *editor().findChild<QLineEdit*>("edittm"); }
+    QPlainTextEdit& memo() { return *editor().findChild<QPlainTextEdit*>("Memo1"); }
     const std::vector<Entry>& boxes() { return program_->dialogs.shown(); }
-    QString currentTitle() { return QString::fromStdString(main().table1.fieldText(0)); }
+    QString currentTitle() { return QString::fromStdString(main().notes().fieldText(0)); }
     QLabel& countPanel() { return *main().findChild<QLabel*>("barPanel0"); }
 
     std::unique_ptr<ProgramWindows> program_;
@@ -153,7 +153,7 @@ TEST_P(ConfirmTest, ChecksWritesAndReports) {
     open(test.mode);
     retype(title(), test.title);
     retype(memo(), test.content);
-    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
 
     EXPECT_THAT(boxes(), ElementsAre(message(test.box)));
     // Every box is up over the editor, with the main window still hidden.
@@ -161,14 +161,14 @@ TEST_P(ConfirmTest, ChecksWritesAndReports) {
     EXPECT_THAT(mainShownAtBox_, ElementsAre(false));
     EXPECT_EQ(program().fileNotes(), test.fileAfter);
     EXPECT_EQ(currentTitle(), test.currentTitleAfter);
-    EXPECT_FALSE(main().table1.hasPending());
+    EXPECT_FALSE(main().notes().hasPending());
     if (test.written) {
         EXPECT_FALSE(editor().isVisible());
         EXPECT_TRUE(main().isVisible());
         EXPECT_EQ(program().countLine(), countLine(static_cast<int>(test.fileAfter.size())));
         EXPECT_TRUE(title().text().isEmpty());
         EXPECT_TRUE(memo().toPlainText().isEmpty());
-        EXPECT_EQ(program().grid().currentIndex().row(), main().table1.currentRow());
+        EXPECT_EQ(program().grid().currentIndex().row(), main().notes().currentRow());
     } else {
         EXPECT_TRUE(editor().isVisible());
         EXPECT_FALSE(main().isVisible());
@@ -226,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorTest, ModifyOpensOnTheCurrentNoteAndEmptyStoreOpensEmpty) {
     startWith(kFour, 1);
     open(Mode::Modify);
-    EXPECT_EQ(editor().BitBtn1->text(), QString::fromUtf16(Tad::kEditCaption));
+    EXPECT_EQ(editor().findChild<QPushButton*>("BitBtn1")->text(),
+              QString::fromUtf16(Tad::kEditCaption));
     EXPECT_EQ(title().text(), QString::fromUtf8("题目2"));
     EXPECT_EQ(memo().toPlainText(), QString::fromUtf8("内容2\n第二行"));
     EXPECT_FALSE(main().isVisible());
@@ -245,7 +246,7 @@ TEST_F(EditorTest, ModifyingWithoutAChangeKeepsTheNoteAsItWas) {
     startWith({note});
     open(Mode::Modify);
     EXPECT_EQ(title().text(), QString::fromStdString(note.first));
-    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_THAT(boxes(), ElementsAre(message(kModified)));
     EXPECT_THAT(program().fileNotes(), ElementsAre(note));
     EXPECT_EQ(program().countLine(), countLine(1));
@@ -257,12 +258,12 @@ TEST_F(EditorTest, CountLineGoesUpAfterAnAddAndStaysAfterAModify) {
     open(Mode::Add);
     typeText(title(), "新");
     typeText(memo(), "新内容");
-    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_EQ(program().countLine(), countLine(5));
 
     open(Mode::Modify);
     typeText(memo(), "加一句");
-    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_EQ(program().countLine(), countLine(5));
     EXPECT_THAT(boxes(), ElementsAre(message(kAdded), message(kModified)));
     EXPECT_EQ(program().fileNotes(), plus(kFour, {"新", "加一句新内容"}));
@@ -307,7 +308,7 @@ TEST_P(GiveUpTest, EmptiesTheBoxesAndBringsTheMainWindowBack) {
 }
 
 void pressCancel(Tad& editor) {
-    QTest::mouseClick(editor.BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(editor.findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
 }
 void closeFromTitleBar(Tad& editor) {
     ASSERT_NE(editor.windowHandle(), nullptr);
@@ -352,7 +353,7 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
         if (!readOnly.effective()) {
             GTEST_SKIP() << "this file system cannot make the file read-only for this user";
         }
-        QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
 
         EXPECT_THAT(boxes(), ElementsAre(message(kFailed)));
         EXPECT_TRUE(editor().isVisible());
@@ -360,11 +361,11 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
         EXPECT_EQ(title().text(), QString::fromUtf8("新题目"));
         EXPECT_EQ(memo().toPlainText(), QString::fromUtf8("新内容\n第二行"));
         EXPECT_EQ(countPanel().text(), "unchanged");
-        EXPECT_TRUE(main().table1.hasPending());
+        EXPECT_TRUE(main().notes().hasPending());
         EXPECT_EQ(testsupport::fileBytes(program().databasePath()), before);
 
         // While the cause lasts, trying again fails the same way.
-        QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
         EXPECT_THAT(boxes(), ElementsAre(message(kFailed), message(kFailed)));
         EXPECT_TRUE(editor().isVisible());
         readOnly.release();
@@ -377,28 +378,28 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
                          test.boxesAfterSettling.end());
     EXPECT_THAT(boxes(), ElementsAreArray(expectedBoxes));
     EXPECT_EQ(program().fileNotes(), test.fileAfter);
-    EXPECT_FALSE(main().table1.hasPending());
+    EXPECT_FALSE(main().notes().hasPending());
     EXPECT_FALSE(editor().isVisible());
     EXPECT_TRUE(main().isVisible());
     EXPECT_EQ(currentTitle(), test.currentTitleAfter);
-    EXPECT_EQ(program().grid().currentIndex().row(), main().table1.currentRow());
+    EXPECT_EQ(program().grid().currentIndex().row(), main().notes().currentRow());
 }
 
 void cancelAndMoveInTheGrid(ProgramWindows& program) {
-    QTest::mouseClick(program.editor().BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(program.editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
     QTest::keyClick(&program.grid(), Qt::Key_Down);
 }
 
 void confirmAgain(ProgramWindows& program) {
-    QTest::mouseClick(program.editor().BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(program.editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
 }
 
 void cancelAndAddAnotherNote(ProgramWindows& program) {
-    QTest::mouseClick(program.editor().BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(program.editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
     QTest::mouseClick(program.main().findChild<QToolButton*>("btnnew"), Qt::LeftButton);
-    typeText(*program.editor().edittm, QString::fromUtf8("题目c"));
-    typeText(*program.editor().Memo1, QString::fromUtf8("内容c"));
-    QTest::mouseClick(program.editor().BitBtn1, Qt::LeftButton);
+    typeText(*program.editor().findChild<QLineEdit*>("edittm"), QString::fromUtf8("题目c"));
+    typeText(*program.editor().findChild<QPlainTextEdit*>("Memo1"), QString::fromUtf8("内容c"));
+    QTest::mouseClick(program.editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -444,19 +445,19 @@ TEST_F(EditorTest, AddAfterARefusedModifyFailsWhileTheFileStillRefuses) {
     if (!readOnly.effective()) {
         GTEST_SKIP() << "this file system cannot make the file read-only for this user";
     }
-    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
-    QTest::mouseClick(editor().BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
     open(Mode::Add);
     typeText(title(), "题目c");
     typeText(memo(), "内容c");
-    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_THAT(boxes(), ElementsAre(message(kFailed), message(kFailed)));
     EXPECT_TRUE(editor().isVisible());
-    EXPECT_TRUE(main().table1.hasPending());
-    EXPECT_FALSE(main().table1.pendingIsNew());
+    EXPECT_TRUE(main().notes().hasPending());
+    EXPECT_FALSE(main().notes().pendingIsNew());
 
     readOnly.release();
-    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_THAT(boxes(), ElementsAre(message(kFailed), message(kFailed), message(kAdded)));
     EXPECT_EQ(program().fileNotes(),
               plus(replaced(kFour, 1, {"题目2", "改过的内容"}), {"题目c", "内容c"}));
@@ -468,13 +469,13 @@ TEST_F(EditorTest, TitleGivenByAnotherProgramIsTaken) {
     open(Mode::Add);
     typeText(title(), "题目1");
     typeText(memo(), "内容");
-    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     ASSERT_THAT(boxes(), ElementsAre(message(kDuplicate)));
 
     testsupport::SqliteFile(program().databasePath())
         .exec(R"(UPDATE c SET "题目" = 'renamed' WHERE "题目" = '题目2')");
     retype(title(), "renamed");
-    QTest::mouseClick(editor().BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_THAT(boxes(), ElementsAre(message(kDuplicate), message(kDuplicate)));
     EXPECT_EQ(currentTitle(), "renamed");
     EXPECT_EQ(program().fileNotes(), replaced(kFour, 1, {"renamed", "内容2\r\n第二行"}));
@@ -586,7 +587,7 @@ TEST_F(EditorTest, UndoAndRedoWorkAcrossACutEdit) {
     EXPECT_EQ(title().text(), kJia);
     QTest::keyClick(&title(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(title().text(), kJia + kThirtyChinese.first(24));
-    QTest::mouseClick(editor().BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
 
     QTest::keyClick(&program().grid(), Qt::Key_Down);
     open(Mode::Modify);
@@ -618,7 +619,7 @@ TEST_F(EditorTest, LongerStoredTitleIsShownWholeAndCannotGrow) {
     QTest::keyClick(&title(), Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClicks(&title(), "ab");
     EXPECT_EQ(title().text(), kThirtyChinese.first(28) + "a");
-    QTest::mouseClick(editor().BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
 
     QTest::keyClick(&program().grid(), Qt::Key_Down);
     open(Mode::Modify);
@@ -655,8 +656,9 @@ TEST_F(EditorTest, EscDoesNothing) {
     open(Mode::Add);
     typeText(title(), "题目");
     typeText(memo(), "内容");
-    for (QWidget* target : std::initializer_list<QWidget*>{&title(), &memo(), editor().BitBtn1,
-                                                           editor().BitBtn2, &editor()}) {
+    for (QWidget* target : std::initializer_list<QWidget*>{
+             &title(), &memo(), editor().findChild<QPushButton*>("BitBtn1"),
+             editor().findChild<QPushButton*>("BitBtn2"), &editor()}) {
         QTest::keyClick(target, Qt::Key_Escape);
         EXPECT_TRUE(editor().isVisible()) << target->objectName().toStdString();
     }
@@ -691,7 +693,7 @@ TEST_F(EditorTest, FirstShowingIsCentredAndLaterShowingsKeepThePlace) {
 
     const QPoint moved = editor().pos() + QPoint(-100, 50);
     editor().move(moved);
-    QTest::mouseClick(editor().BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
     open(Mode::Modify);
     EXPECT_EQ(editor().pos(), moved);
 }

@@ -31,14 +31,14 @@ const std::vector<Note> kFive = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"},
 
 TEST(DeleteTest, DeletesTheCurrentNoteAndTheFollowingOneBecomesCurrent) {
     ProgramWindows program(kThree);
-    program.main().table1.moveTo(1);
+    program.main().notes().moveTo(1);
     program.dialogs.answerNext(true);
     program.main().btndelClick();
 
     EXPECT_THAT(program.dialogs.shown(),
                 ElementsAre(confirm("真的要删除\"二\"这个内容吗?"), message("删除成功")));
     EXPECT_THAT(program.fileNotes(), ElementsAre(Note{"一", "1"}, Note{"三", "3"}));
-    EXPECT_EQ(program.main().table1.fieldText(0), "三");
+    EXPECT_EQ(program.main().notes().fieldText(0), "三");
     EXPECT_EQ(program.grid().currentIndex().row(), 1);
     EXPECT_EQ(program.grid().model()->rowCount(), 2);
     EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:2条"));
@@ -96,12 +96,12 @@ class RefusalTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusalTest, LeavesTheFileUntouched) {
     ProgramWindows program(kFive);
-    program.main().table1.moveTo(2);
+    program.main().notes().moveTo(2);
     program.dialogs.answerNext(false);
     (program.main().*GetParam().command)();
     EXPECT_THAT(program.dialogs.shown(), ElementsAre(confirm(GetParam().question)));
     EXPECT_EQ(program.fileNotes(), kFive);
-    EXPECT_EQ(program.main().table1.currentRow(), 2);
+    EXPECT_EQ(program.main().notes().currentRow(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,7 +120,7 @@ TEST_P(ReadOnlyDeleteTest, FailsSilentlyAndKeepsEveryNote) {
         GTEST_SKIP() << "this file system cannot make the file read-only for this user";
     }
     program.start();
-    program.main().table1.moveTo(2);
+    program.main().notes().moveTo(2);
     program.dialogs.answerNext(true);
     (program.main().*GetParam().command)();
 

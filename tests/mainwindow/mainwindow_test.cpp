@@ -58,13 +58,13 @@ class GridKeyTest : public testing::TestWithParam<GridKeyCase> {};
 TEST_P(GridKeyTest, MovesTheCursorAndTheContentViewFollows) {
     ProgramWindows program(numberedNotes(60));
     QTableView& grid = program.grid();
-    program.main().table1.moveTo(GetParam().startRow);
+    program.main().notes().moveTo(GetParam().startRow);
     grid.setFocus();
 
     QTest::keyClick(&grid, GetParam().key, GetParam().modifiers);
 
     const int row = GetParam().expectedRow;
-    EXPECT_EQ(program.main().table1.currentRow(), row);
+    EXPECT_EQ(program.main().notes().currentRow(), row);
     EXPECT_EQ(grid.currentIndex().row(), row);
     EXPECT_EQ(program.content().toPlainText(),
               QString::fromStdString("内容第" + std::to_string(row + 1) + "条\n第二行"));
@@ -86,11 +86,11 @@ TEST(MainWindowTest, PageKeysMoveByAPage) {
     QTableView& grid = program.grid();
     grid.setFocus();
     QTest::keyClick(&grid, Qt::Key_PageDown);
-    const int pageDown = program.main().table1.currentRow();
+    const int pageDown = program.main().notes().currentRow();
     EXPECT_GT(pageDown, 5);
     EXPECT_LT(pageDown, 59);
     QTest::keyClick(&grid, Qt::Key_PageUp);
-    EXPECT_EQ(program.main().table1.currentRow(), 0);
+    EXPECT_EQ(program.main().notes().currentRow(), 0);
 }
 
 TEST(MainWindowTest, ClickingARowMovesTheCursor) {
@@ -98,7 +98,7 @@ TEST(MainWindowTest, ClickingARowMovesTheCursor) {
     QTableView& grid = program.grid();
     const QRect cell = grid.visualRect(grid.model()->index(3, 0));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(program.main().table1.currentRow(), 3);
+    EXPECT_EQ(program.main().notes().currentRow(), 3);
     EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第4条\n第二行"));
 }
 
@@ -108,7 +108,7 @@ TEST(MainWindowTest, ClickingARowsIndicatorMovesTheCursor) {
     QHeaderView& indicator = *grid.verticalHeader();
     const QPoint rowThree(indicator.width() / 2, indicator.sectionViewportPosition(3) + 3);
     QTest::mouseClick(indicator.viewport(), Qt::LeftButton, {}, rowThree);
-    EXPECT_EQ(program.main().table1.currentRow(), 3);
+    EXPECT_EQ(program.main().notes().currentRow(), 3);
     EXPECT_EQ(grid.currentIndex().row(), 3);
     EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第4条\n第二行"));
     EXPECT_TRUE(program.dialogs.shown().empty());
@@ -130,20 +130,20 @@ TEST(MainWindowTest, TabStopsAtTheEndsOfTheGrid) {
         QTest::keyClick(&grid, Qt::Key_Tab, step.modifiers);
         EXPECT_EQ(grid.currentIndex().row(), step.row);
         EXPECT_EQ(grid.currentIndex().column(), step.column);
-        EXPECT_EQ(program.main().table1.currentRow(), step.row);
+        EXPECT_EQ(program.main().notes().currentRow(), step.row);
     }
     QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(&grid, Qt::Key_Home);
     ASSERT_EQ(grid.currentIndex(), grid.model()->index(0, 0));
     QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 0));
-    EXPECT_EQ(program.main().table1.currentRow(), 0);
+    EXPECT_EQ(program.main().notes().currentRow(), 0);
     EXPECT_EQ(QApplication::focusWidget(), &grid);
 }
 
 TEST(MainWindowTest, GridFollowsACursorMovedFromOutside) {
     ProgramWindows program(numberedNotes(100));
-    store::NoteTable& table1 = program.main().table1;
+    store::NoteTable& table1 = program.main().notes();
     ASSERT_TRUE(table1.findTitle("题目90"));
     EXPECT_EQ(program.grid().currentIndex().row(), 89);
     EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第90条\n第二行"));
@@ -177,7 +177,7 @@ TEST(MainWindowTest, GridCatchesUpWithNotesDeletedWhereItHadNotLooked) {
                   notes[static_cast<std::size_t>(row)].first);
     }
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(program.main().table1.currentRow(), 2899);
+    EXPECT_EQ(program.main().notes().currentRow(), 2899);
     EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第3000条\n第二行"));
 }
 
@@ -185,7 +185,7 @@ TEST(MainWindowTest, GridCatchesUpWithNotesDeletedWhereItHadNotLooked) {
 TEST(MainWindowTest, GridAndContentViewShowAnotherProgramsChangeOnceTheyPaint) {
     ProgramWindows program(numberedNotes(3));
     QTableView& grid = program.grid();
-    program.main().table1.moveTo(1);
+    program.main().notes().moveTo(1);
     testsupport::SqliteFile(program.databasePath())
         .exec(
             "DELETE FROM c WHERE rowid = 1;"
@@ -198,7 +198,7 @@ TEST(MainWindowTest, GridAndContentViewShowAnotherProgramsChangeOnceTheyPaint) {
     EXPECT_EQ(grid.model()->index(0, 0).data().toString(), "renamed");
     EXPECT_EQ(grid.model()->index(2, 0).data().toString(), QString::fromUtf8("题目4"));
     EXPECT_EQ(grid.currentIndex().row(), 0);
-    EXPECT_EQ(program.main().table1.currentRow(), 0);
+    EXPECT_EQ(program.main().notes().currentRow(), 0);
     EXPECT_EQ(program.content().toPlainText(), "new content");
     // The count line is rewritten by the commands that write it, not by another program.
     EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:3条"));
@@ -210,10 +210,10 @@ TEST(MainWindowTest, KeysActOnAnotherProgramsChange) {
     ProgramWindows program(numberedNotes(4));
     QTableView& grid = program.grid();
     grid.setFocus();
-    program.main().table1.moveTo(2);
+    program.main().notes().moveTo(2);
     testsupport::SqliteFile(program.databasePath()).exec("DELETE FROM c WHERE rowid IN (1, 2)");
     QTest::keyClick(&grid, Qt::Key_Down);
-    EXPECT_EQ(program.main().table1.currentRow(), 1);
+    EXPECT_EQ(program.main().notes().currentRow(), 1);
     EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第4条\n第二行"));
 }
 
@@ -255,7 +255,7 @@ TEST(MainWindowTest, GridShowsTheNotesThatStandInEachRowAfterADeleteAndAnAdd) {
     };
     ASSERT_THAT(titles(), ElementsAre("题目1", "题目2", "题目3", "题目4"));
 
-    store::NoteTable& table = program.main().table1;
+    store::NoteTable& table = program.main().notes();
     table.moveTo(1);
     table.remove();
     EXPECT_THAT(titles(), ElementsAre("题目1", "题目3", "题目4"));
@@ -305,7 +305,7 @@ TEST(MainWindowTest, CloseAsksAndOnlyYesCloses) {
 
 TEST(MainWindowTest, EscInTheGridDropsAPendingRecord) {
     ProgramWindows program(numberedNotes(2));
-    store::NoteTable& table1 = program.main().table1;
+    store::NoteTable& table1 = program.main().notes();
     table1.append();
     table1.setField("题目", "pending");
     program.grid().setFocus();
@@ -330,7 +330,8 @@ protected:
     // Which command the key ran, told by what it left on screen.
     static std::string commandRun(ProgramWindows& program) {
         if (program.editor().isVisible()) {
-            return program.editor().BitBtn1->text() == QString::fromUtf16(Tad::kEditCaption)
+            return program.editor().findChild<QPushButton*>("BitBtn1")->text() ==
+                           QString::fromUtf16(Tad::kEditCaption)
                        ? "edit"
                        : "new";
         }

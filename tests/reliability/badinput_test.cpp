@@ -120,10 +120,14 @@ public:
         program_.dialogs.answerNext(true);
         press(button);
     }
-    QLineEdit& title() { return *program_.editor().edittm; }
-    QPlainTextEdit& memo() { return *program_.editor().Memo1; }
-    void confirm() { QTest::mouseClick(program_.editor().BitBtn1, Qt::LeftButton); }
-    void cancel() { QTest::mouseClick(program_.editor().BitBtn2, Qt::LeftButton); }
+    QLineEdit& title() { return *program_.editor().findChild<QLineEdit*>("edittm"); }
+    QPlainTextEdit& memo() { return *program_.editor().findChild<QPlainTextEdit*>("Memo1"); }
+    void confirm() {
+        QTest::mouseClick(program_.editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    }
+    void cancel() {
+        QTest::mouseClick(program_.editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
+    }
 
     void addNote(const QString& noteTitle, const QString& content) {
         press("btnnew");
@@ -736,7 +740,7 @@ TEST_P(DeletedMeanwhileTest, UserKeepsWhatTheyWrite) {
 
     EXPECT_THAT(program.dialogs.shown(), ElementsAreArray(GetParam().boxes));
     EXPECT_EQ(program.fileNotes(), GetParam().fileAfter);
-    EXPECT_FALSE(program.main().table1.hasPending());
+    EXPECT_FALSE(program.main().notes().hasPending());
     showWhatTheUserSaw(program);
 }
 

@@ -142,7 +142,7 @@ public:
         program_ = std::make_unique<ProgramWindows>(notes);
         // What the program does when another program's lock outlasts its wait is the same
         // for a shorter wait, which makes the runs quicker.
-        main().ado.setBusyTimeout(kWaitForLockMs);
+        main().notes().database().setBusyTimeout(kWaitForLockMs);
         reference_ = std::make_unique<Reference>(reference);
         other_ = std::make_unique<SqliteFile>(program_->databasePath());
         reader_ = std::make_unique<SqliteFile>(program_->databasePath());
@@ -600,7 +600,7 @@ private:
             log_ << "       shown: " << shown[i].text.toStdString() << '\n';
         }
         EXPECT_EQ(boxes, reference_->takeBoxes()) << "the boxes shown";
-        store::NoteTable& table = main().table1;
+        store::NoteTable& table = main().notes();
         EXPECT_EQ(editor().isVisible(), editorOpen_) << "the editor is up";
         EXPECT_EQ(main().isVisible(), !editorOpen_) << "the main window is up";
         EXPECT_EQ(search().isVisible(), searchOpen_) << "the search window is up";

@@ -83,7 +83,7 @@ public:
 
     // What the boxes saw since the last call.
     std::vector<Seen> takeSeen() { return std::exchange(seen_, {}); }
-    int currentRow() const { return program_.main().table1.currentRow(); }
+    int currentRow() const { return program_.main().notes().currentRow(); }
 
     QRadioButton& che1;
     QRadioButton& che2;
@@ -132,7 +132,7 @@ TEST_P(SearchTest, MakesTheFoundNoteCurrentOrSaysNothingWasFound) {
     const SearchCase& param = GetParam();
     ProgramWindows program(param.notes);
     SearchWindow search(program);
-    store::NoteTable& table1 = program.main().table1;
+    store::NoteTable& table1 = program.main().notes();
     if (param.startRow >= 0) {
         table1.moveTo(param.startRow);
     }
@@ -315,7 +315,8 @@ TEST(SearchScaleTest, MovesTheCursorOnceWhateverTheNotesBetween) {
     }
     ProgramWindows program(notes);
     SearchWindow search(program);
-    QSignalSpy moves(&program.main().DataSource1, &NoteModel::currentRowChanged);
+    QSignalSpy moves(qobject_cast<NoteModel*>(program.grid().model()),
+                     &NoteModel::currentRowChanged);
 
     search.Edit1.setText(QStringLiteral("题目1500"));
     search.SpeedButton1.click();
@@ -361,7 +362,7 @@ TEST_P(SearchFailureTest, ShowsThePartsMessagesInOrderWithTheKeywordBoxEnabled) 
     program.start();  // without c.mdb: the error box at start-up
     const std::size_t startupBoxes = program.dialogs.shown().size();
     SearchWindow search(program);
-    store::NoteTable& table1 = program.main().table1;
+    store::NoteTable& table1 = program.main().notes();
     int rowBefore = -1;
     if (param.failure == Failure::PendingNoteOnReadOnlyFile) {
         table1.moveTo(1);
@@ -433,7 +434,7 @@ TEST_P(SearchKeyTest, PressesTheRightButtonOrNone) {
     const KeyCase& param = GetParam();
     ProgramWindows program(std::vector<Note>{{"abc", "1"}, {"x", "2"}, {"abc", "3"}});
     SearchWindow search(program);
-    program.main().table1.moveTo(2);
+    program.main().notes().moveTo(2);
     search.Edit1.setText(QStringLiteral("abc"));
     Tfin& window = program.search();
     window.show();
