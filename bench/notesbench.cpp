@@ -32,6 +32,7 @@
 #include "Unit1.h"
 #include "add.h"
 #include "benchwindows.h"
+#include "database.h"
 #include "figures.h"
 #include "find.h"
 #include "notetable.h"

@@ -47,20 +47,9 @@ const QColor kCoolBarColour(255, 209, 87);
 const QColor kFixedAreaColour(177, 202, 147);
 const QColor kContentTextColour(48, 144, 207);
 
-constexpr auto kContentField = u"内容";
-
 // What a screen reader calls the controls that show no caption of their own.
 constexpr auto kGridAccessibleName = u"笔记列表";
 constexpr auto kContentAccessibleName = u"笔记内容";
-
-QString storeText(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-// Notes keep their lines joined by CR LF; the text views want plain line feeds.
-QString forDisplay(QString text) {
-    return text.replace(u"\r\n"_s, u"\n"_s);
-}
 
 }  // namespace
 
@@ -281,7 +270,7 @@ void Tform1::cursorMoved(int row) {
     // While the editor is up the window is hidden: its content view is filled when it is
     // shown again.
     if (isVisible()) {
-        DBMemo1->setPlainText(forDisplay(DataSource1.currentText(kContentField)));
+        DBMemo1->setPlainText(DataSource1.currentContent());
     }
 }
 
@@ -349,8 +338,8 @@ void Tform1::btneditClick() {
     QString title;
     QString content;
     try {
-        title = storeText(table1.fieldText(0));
-        content = storeText(table1.fieldText(1));
+        title = NoteModel::fromStore(table1.fieldText(store::kTitleField.position));
+        content = NoteModel::linesShown(table1.fieldText(store::kContentField.position));
     } catch (const std::exception& failure) {
         dialogs_.error(QString::fromUtf8(failure.what()));
         return;
@@ -368,7 +357,7 @@ void Tform1::btnfindClick() {
 
 void Tform1::btndelClick() {
     try {
-        const QString title = storeText(table1.fieldText(0));
+        const QString title = NoteModel::fromStore(table1.fieldText(store::kTitleField.position));
         if (!dialogs_.confirm(u"真的要删除\"%1\"这个内容吗?"_s.arg(title))) {
             return;
         }

@@ -12,6 +12,7 @@
 #include "Unit1.h"
 #include "ansilineedit.h"
 #include "fonts.h"
+#include "notemodel.h"
 #include "storeerror.h"
 #include "windowlook.h"
 
@@ -24,9 +25,6 @@ using namespace Qt::StringLiterals;
 constexpr QSize kClientSize(405, 407);
 // The title box takes at most this many bytes of GB2312 text as the user types.
 constexpr qsizetype kTitleMaxBytes = 50;
-
-constexpr auto kTitleField = "题目";
-constexpr auto kContentField = "内容";
 
 // What a screen reader calls the boxes; the labels beside them are not tied to them.
 constexpr auto kTitleAccessibleName = u"题目";
@@ -44,22 +42,13 @@ bool isBlank(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
 }
 
-// The memo's whole text with its lines joined by CR LF, as notes keep them. The raw text is
-// read rather than toPlainText(), which would turn no-break spaces into plain ones.
+// The memo's whole text with its lines joined by LF. The raw text is read rather than
+// toPlainText(), which would turn no-break spaces into plain ones.
 QString memoText(const QPlainTextEdit& memo) {
     QString text = memo.document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u"\r\n"_s);
-    text.replace(QChar::LineSeparator, u"\r\n"_s);
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
     return text;
-}
-
-QString titleBoxForm(const std::string& stored) {
-    return QString::fromStdString(stored);
-}
-
-// What the content box gives back for a stored text: its lines joined by CR LF.
-QString memoForm(const std::string& stored) {
-    return QString::fromStdString(stored).replace(u"\r\n"_s, u"\n"_s).replace(u"\n"_s, u"\r\n"_s);
 }
 
 }  // namespace
@@ -138,7 +127,7 @@ void Tad::openForAdd() {
 
 void Tad::openForModify(const QString& title, const QString& content) {
     edittm->setText(title);
-    Memo1->setPlainText(QString(content).replace(u"\r\n"_s, u"\n"_s));
+    Memo1->setPlainText(content);
     showInMode(kEditCaption);
 }
 
@@ -149,13 +138,13 @@ void Tad::showInMode(const char16_t* caption) {
     activateWindow();
 }
 
-// True when the box, which shows a stored text in boxForm, shows what the file holds for the
-// current note now and the pending record holds nothing else for the field. A file that
-// cannot be read now cannot tell: the box is written, or kept pending with the note.
-bool Tad::showsWhatIsStored(std::string_view fieldName, const QString& shown,
-                            QString (*boxForm)(const std::string&)) const {
+// True when the box, which shows a stored text as boxForm gives it, shows what the file holds
+// for the current note now and the pending record holds nothing else for the field. A file
+// that cannot be read now cannot tell: the box is written, or kept pending with the note.
+bool Tad::showsWhatIsStored(store::NoteField noteField, const QString& shown,
+                            QString (*boxForm)(std::string_view)) const {
     store::NoteTable& table = form1->notes();
-    const int field = table.fieldIndex(fieldName);
+    const int field = noteField.position;
     std::optional<std::string> stored;
     try {
         stored = table.fileText(field);
@@ -189,7 +178,7 @@ void Tad::BitBtn1Click() {
             // matter: the duplicate check or the append settles it, as any move does.
             table.cancel();
         }
-        const std::string titleText = title.toStdString();
+        const std::string titleText = NoteModel::toStore(title);
         if (addMode && table.count() != 0 && table.findTitle(titleText)) {
             dialogs_.message(kDuplicateMessage.toString());
             return;
@@ -198,8 +187,10 @@ void Tad::BitBtn1Click() {
         // a stored value the boxes cannot hold exactly (binary data, a title longer than its
         // field) stays as it is unless edited, and what another program wrote meanwhile gives
         // way to what the boxes show.
-        const bool writeTitle = addMode || !showsWhatIsStored(kTitleField, title, titleBoxForm);
-        const bool writeContent = addMode || !showsWhatIsStored(kContentField, content, memoForm);
+        const bool writeTitle =
+            addMode || !showsWhatIsStored(store::kTitleField, title, NoteModel::fromStore);
+        const bool writeContent =
+            addMode || !showsWhatIsStored(store::kContentField, content, NoteModel::linesShown);
         // In add mode the begun edit changes nothing and Append drops it; on an empty table
         // Begin edit itself starts the new note that modify mode writes.
         table.beginEdit();
@@ -207,10 +198,10 @@ void Tad::BitBtn1Click() {
             table.append();
         }
         if (writeTitle) {
-            table.setField(kTitleField, titleText);
+            table.setField(store::kTitleField.name, titleText);
         }
         if (writeContent) {
-            table.setField(kContentField, content.toStdString());
+            table.setField(store::kContentField.name, NoteModel::linesStored(content));
         }
         table.post();
         form1->writeRecordCount();

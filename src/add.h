@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "dialogs.h"
+#include "notesfile.h"
 
 class QLabel;
 class QLineEdit;
@@ -30,8 +31,8 @@ public:
     // Shows the editor in add mode; the boxes keep what they hold (empty after any confirm
     // or cancel).
     void openForAdd();
-    // Shows the editor in modify mode with the current note's title and content, lines
-    // joined by CR LF as notes keep them.
+    // Shows the editor in modify mode with the current note's title and content as the
+    // windows show them (lines joined by LF).
     void openForModify(const QString& title, const QString& content);
 
     void BitBtn1Click();
@@ -44,8 +45,8 @@ private:
     void createLayout();
     void connectSignals();
     void showInMode(const char16_t* caption);
-    bool showsWhatIsStored(std::string_view fieldName, const QString& shown,
-                           QString (*boxForm)(const std::string&)) const;
+    bool showsWhatIsStored(store::NoteField field, const QString& shown,
+                           QString (*boxForm)(std::string_view)) const;
     void emptyBoxes();
     // Shows the main window and brings it to the front.
     void showMainWindow();

@@ -10,6 +10,8 @@
 
 #include "Unit1.h"
 #include "fonts.h"
+#include "notemodel.h"
+#include "notesfile.h"
 #include "windowlook.h"
 
 Tfin* fin = nullptr;
@@ -28,9 +30,6 @@ constexpr auto kSearchFailed = u"查找发生错误,请检查关键字是否有�
 
 // What a screen reader calls the keyword box; the label beside it is not tied to it.
 constexpr auto kKeywordAccessibleName = u"关键字";
-
-constexpr int kTitleField = 0;
-constexpr int kContentField = 1;
 
 store::NoteTable& notes() {
     return form1->notes();
@@ -155,13 +154,13 @@ bool Tfin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int Tfin::scopeField() const {
-    return che1->isChecked() ? kTitleField : kContentField;
+    return (che1->isChecked() ? store::kTitleField : store::kContentField).position;
 }
 
 std::string Tfin::keyword() const {
     // UTF-8: matching its bytes matches whole characters, never a run that starts or ends
     // inside one.
-    return Edit1->text().toStdString();
+    return NoteModel::toStore(Edit1->text());
 }
 
 void Tfin::disableKeywordBox() {

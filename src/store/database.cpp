@@ -3,27 +3,15 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <array>
 #include <filesystem>
-#include <fstream>
 
+#include "fileformat.h"
 #include "statement.h"
 #include "storeerror.h"
 
 namespace store {
 
 namespace {
-
-// An Access file carries its engine's name at byte 4 of its first page.
-bool isJetFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::array<char, 19> header{};
-    if (!file.read(header.data(), header.size())) {
-        return false;
-    }
-    const std::string_view engine(header.data() + 4, 15);
-    return engine == "Standard Jet DB" || engine == "Standard ACE DB";
-}
 
 void checkFileBeforeOpening(const std::string& path) {
     std::error_code error;
@@ -34,7 +22,7 @@ void checkFileBeforeOpening(const std::string& path) {
     if (std::filesystem::is_directory(status)) {
         throw StoreError("数据库文件 " + path + " 是一个文件夹");
     }
-    if (isJetFile(path)) {
+    if (fileFormatOf(path) == FileFormat::Jet) {
         throw StoreError("数据库文件 " + path +
                          " 是 Access/Jet 格式, 需要先转换: " + std::string(kJetImporterName) +
                          " 旧文件.mdb 新文件.mdb, 再把新文件改名为 c.mdb");

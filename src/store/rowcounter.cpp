@@ -1,11 +1,13 @@
 #include "rowcounter.h"
 
-#include <sqlite3.h>
-
 #include <limits>
 #include <string>
 
+#include "database.h"
+#include "notesfile.h"
 #include "statement.h"
+#include "storeerror.h"
+#include "transaction.h"
 
 namespace store {
 
@@ -17,18 +19,14 @@ WHERE (type = 'table' AND name = 'c_count')
    OR (type = 'trigger' AND tbl_name = 'c' COLLATE NOCASE
        AND name IN ('c_count_insert', 'c_count_delete')))sql";
 
-bool exec(sqlite3* db, const std::string& sql) {
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 }  // namespace
 
-std::optional<std::int64_t> readRowCounter(sqlite3* db) {
-    Statement parts(db, kCounterParts);
+std::optional<std::int64_t> readRowCounter(Database& database) {
+    Statement parts(database.handle(), kCounterParts);
     if (!parts.step() || parts.int64(0) != 3) {
         return std::nullopt;
     }
-    Statement counter(db, "SELECT n, typeof(n) FROM c_count");
+    Statement counter(database.handle(), "SELECT n, typeof(n) FROM c_count");
     if (!counter.step() || counter.text(1) != "integer") {
         return std::nullopt;
     }
@@ -40,20 +38,30 @@ std::optional<std::int64_t> readRowCounter(sqlite3* db) {
     return count;
 }
 
-bool addRowCounter(sqlite3* db) {
-    if (sqlite3_db_readonly(db, "main") != 0 || !exec(db, "BEGIN IMMEDIATE")) {
+bool addRowCounter(Database& database) {
+    if (database.isReadOnly()) {
         return false;
     }
-    if (exec(db, std::string(kCreateRowCounter)) && exec(db, "COMMIT")) {
+    try {
+        Transaction transaction(database, Transaction::Kind::Immediate);
+        database.exec(std::string(kCreateRowCounter).c_str());
+        transaction.commit();
         return true;
+    } catch (const StoreError&) {
+        return false;
     }
-    exec(db, "ROLLBACK");
-    return false;
 }
 
-bool repairRowCounter(sqlite3* db) {
-    return sqlite3_db_readonly(db, "main") == 0 &&
-           exec(db, "UPDATE c_count SET n = (SELECT count(*) FROM c)");
+bool repairRowCounter(Database& database) {
+    if (database.isReadOnly()) {
+        return false;
+    }
+    try {
+        database.exec("UPDATE c_count SET n = (SELECT count(*) FROM c)");
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
 }
 
 }  // namespace store

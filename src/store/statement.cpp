@@ -1,5 +1,7 @@
 #include "statement.h"
 
+#include <sqlite3.h>
+
 #include "storeerror.h"
 
 namespace store {
@@ -24,17 +26,35 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
 }
 
 void Statement::bind(int index, std::string_view text) {
-    const int rc = sqlite3_bind_text(statement_.get(), index, text.data(),
-                                     static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    if (rc != SQLITE_OK) {
-        throwSqliteError(db_, rc, "");
-    }
+    check(sqlite3_bind_text64(statement_.get(), index, text.data(), text.size(), SQLITE_TRANSIENT,
+                              SQLITE_UTF8));
+}
+
+void Statement::Finalize::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
 }
 
 void Statement::bind(int index, std::int64_t value) {
-    const int rc = sqlite3_bind_int64(statement_.get(), index, value);
-    if (rc != SQLITE_OK) {
-        throwSqliteError(db_, rc, "");
+    check(sqlite3_bind_int64(statement_.get(), index, value));
+}
+
+void Statement::bind(int index, double value) {
+    check(sqlite3_bind_double(statement_.get(), index, value));
+}
+
+void Statement::bindNull(int index) {
+    check(sqlite3_bind_null(statement_.get(), index));
+}
+
+void Statement::bindBlob(int index, std::string_view bytes) {
+    check(bytes.empty() ? sqlite3_bind_zeroblob(statement_.get(), index, 0)
+                        : sqlite3_bind_blob64(statement_.get(), index, bytes.data(), bytes.size(),
+                                              SQLITE_TRANSIENT));
+}
+
+void Statement::check(int resultCode) const {
+    if (resultCode != SQLITE_OK) {
+        throwSqliteError(db_, resultCode, "");
     }
 }
 
@@ -65,6 +85,10 @@ void Statement::reset() {
 
 bool Statement::isNull(int column) const {
     return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+}
+
+bool Statement::isBlob(int column) const {
+    return sqlite3_column_type(statement_.get(), column) == SQLITE_BLOB;
 }
 
 std::int64_t Statement::int64(int column) const {

@@ -87,7 +87,7 @@ TEST_P(LockTest, WaitsAsLongAsTheOperationMay) {
 }
 
 std::string gridTitle(store::NoteTable& table1) {
-    return table1.gridRow(1).at(0).value_or("");
+    return table1.gridRow(1).at(0).text;
 }
 
 std::string currentTitle(store::NoteTable& table1) {
@@ -131,7 +131,7 @@ TEST_F(OtherProgramTest, AfterTheLockGoesEverythingReadsAndThePendingNoteIsWritt
         EXPECT_THROW(table1.gridRow(2), store::StoreError);
         EXPECT_THROW(addNote(table1), store::StoreError);
     }
-    EXPECT_EQ(table1.gridRow(2).at(0), "题目3");
+    EXPECT_EQ(table1.gridRow(2).at(0).text, "题目3");
     EXPECT_TRUE(table1.hasPending());
     table1.first();
     EXPECT_EQ(SqliteFile(path()).notes().back(), (testsupport::Note{"新", "新内容"}));

@@ -2,6 +2,8 @@
 // connection.
 #include "notetable.h"
 
+#include "database.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -63,9 +65,21 @@ TEST_F(NoteTableTest, MissingValuesReadAsEmptyText) {
     SqliteFile(path()).exec(R"(INSERT INTO c ("题目") VALUES ('only a title'))");
     table1.open();
     EXPECT_EQ(table1.fieldText(1), "");
-    const auto grid = table1.gridRow(0);
-    EXPECT_EQ(grid[0], "only a title");
-    EXPECT_EQ(grid[1], std::nullopt);  // the grid tells an empty memo from a filled one
+}
+
+// The grid gets values and their kinds, not display texts: a long text only as present or
+// not, binary data as such, numbers as their text.
+TEST_F(NoteTableTest, GridRowsHoldValuesAndTheirKinds) {
+    using Kind = store::GridValue::Kind;
+    SqliteFile file(path());
+    file.exec(R"(CREATE TABLE c ("题目" VARCHAR(50), "内容" TEXT, "附件"))");
+    file.exec(R"(INSERT INTO c VALUES ('t', 'a long content', x'00ff'), (NULL, NULL, 12))");
+    ado.open(path());
+    table1.open();
+    EXPECT_EQ(table1.gridRow(0), (std::vector<store::GridValue>{
+                                     {Kind::Text, "t"}, {Kind::LongText, ""}, {Kind::Binary, ""}}));
+    EXPECT_EQ(table1.gridRow(1), (std::vector<store::GridValue>{
+                                     {Kind::Null, ""}, {Kind::Null, ""}, {Kind::Text, "12"}}));
 }
 
 TEST_F(NoteTableTest, BeginEditOnEmptyTableAddsARecord) {

@@ -3,7 +3,6 @@
 #include "rowcounter.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "database.h"
 #include "filebytes.h"
@@ -44,7 +43,7 @@ TEST_F(RowCounterTest, AFileWithoutOneGetsItWhenOpened) {
     openStore();
     EXPECT_EQ(table1.count(), 3);
     EXPECT_EQ(counterAndCount(), CounterAndCount("3", "3"));
-    EXPECT_EQ(store::readRowCounter(ado.handle()), 3);
+    EXPECT_EQ(store::readRowCounter(ado), 3);
 }
 
 TEST_F(RowCounterTest, AReadOnlyFileWithoutOneIsCountedAndLeftAsItIs) {
@@ -69,7 +68,7 @@ TEST_F(RowCounterTest, ACounterTableOfAnotherShapeIsLeftAlone) {
     EXPECT_EQ(table1.count(), 3);
     EXPECT_EQ(SqliteFile(path()).query("SELECT what FROM c_count"),
               (std::vector<std::vector<std::optional<std::string>>>{{"x"}}));
-    EXPECT_EQ(store::readRowCounter(ado.handle()), std::nullopt);
+    EXPECT_EQ(store::readRowCounter(ado), std::nullopt);
 }
 
 TEST_F(RowCounterTest, AWrongCounterIsMendedWhenOpeningShowsIt) {
@@ -102,8 +101,8 @@ TEST_F(RowCounterTest, OtherProgramsWritesKeepItRight) {
         R"(INSERT INTO c ("题目") VALUES ('after'))",
     };
     for (const char* statement : statements) {
-        SqliteFile file(path());
-        sqlite3_exec(file.handle(), statement, nullptr, nullptr, nullptr);
+        // A statement that fails would leave the counter right without showing anything.
+        ASSERT_NO_THROW(SqliteFile(path()).exec(statement)) << statement;
         const auto [counter, count] = counterAndCount();
         EXPECT_EQ(counter, count) << statement;
     }

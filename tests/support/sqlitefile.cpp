@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "rowcounter.h"
+#include "notesfile.h"
 
 #include <stdexcept>
 

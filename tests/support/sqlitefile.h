@@ -2,6 +2,8 @@
 // not what the store believes is in it. Failed calls stop the test with SQLite's message.
 #pragma once
 
+#include "notesfile.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,7 +13,7 @@ struct sqlite3;
 
 namespace testsupport {
 
-inline constexpr const char* kNotesSchema = R"(CREATE TABLE c ("题目" VARCHAR(50), "内容" TEXT))";
+inline const std::string kNotesSchema(store::kCreateNotesTable);
 
 using Note = std::pair<std::string, std::string>;
 

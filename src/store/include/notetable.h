@@ -12,22 +12,30 @@
 // change posted to a record that another program has deleted meanwhile writes the record
 // back, so that the change is not lost.
 //
+// It is made of parts, each private to the store: the table's schema and the SQL made from
+// it (tableschema.h), the rowids in order (rowidlist.h, read through rowsource.h), the title
+// hashes (titleindex.h), the pending record (pendingrecord.h), the statements that write it
+// (writestatements.h) and the file's note counter (rowcounter.h). This class keeps the cursor,
+// what it has read of the current note, and the observers, and settles the pending record.
+//
 // Every failure is a StoreError; every operation fails while the table is not open.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "database.h"
-#include "rowidlist.h"
-
 namespace store {
 
-class Statement;
+class Database;
+class RowidList;
+class TitleIndex;
+struct PendingRecord;
+struct TableSchema;
 
 enum class FieldKind {
     FixedText,  // a text field of a declared size, such as VARCHAR(50): longer texts are cut
@@ -39,6 +47,16 @@ struct Field {
     std::string name;
     FieldKind kind = FieldKind::Other;
     int size = 0;  // characters, for FixedText only
+};
+
+// A field's value as the grid needs it: what kind of value it is, and the text of a text or
+// number. A long text is not read: the grid shows only whether it is there.
+struct GridValue {
+    enum class Kind { Null, Text, LongText, Binary };
+    Kind kind = Kind::Null;
+    std::string text;
+
+    friend bool operator==(const GridValue&, const GridValue&) = default;
 };
 
 // Told of every change, after the table has made it. Rows are 0-based.
@@ -54,8 +72,6 @@ public:
 
 class NoteTable {
 public:
-    static constexpr std::string_view kName = "c";
-    static constexpr std::string_view kTitleField = "题目";
     // How long reading one note waits for another process's lock: long enough for another
     // program's commit, which keeps readers out for milliseconds, and short enough that moving
     // through the notes does not hang while another program holds the file locked.
@@ -71,7 +87,8 @@ public:
     bool isOpen() const noexcept { return open_; }
     Database& database() const noexcept { return connection_; }
 
-    const std::vector<Field>& fields() const noexcept { return fields_; }
+    // The table's fields in order; none while it is not open.
+    const std::vector<Field>& fields() const noexcept;
     // Index of the named field (SQLite's case rule for ASCII letters), or -1.
     int fieldIndex(std::string_view name) const;
 
@@ -82,9 +99,9 @@ public:
     // 0-based row the cursor stands on, -1 on an empty table; unlike position() it stays on
     // the row while a new record is pending.
     int currentRow() const noexcept { return current_; }
-    bool hasPending() const noexcept { return pending_.has_value(); }
+    bool hasPending() const noexcept { return pending_ != nullptr; }
     // True while the pending record is a new one rather than a change to the current record.
-    bool pendingIsNew() const noexcept { return pending_ && pending_->isNew; }
+    bool pendingIsNew() const noexcept;
 
     void first();
     void next();  // stays on the last record
@@ -121,11 +138,11 @@ public:
     // Deletes every record in one transaction: all go or none do.
     void removeAll();
 
-    // The values shown by the grid for one row: a long text is not read, only whether it
-    // holds a value (an engaged, empty text when it does); binary data reads "(BLOB)". It does
-    // not wait for another process's lock: a row that cannot be read at once fails, and the
-    // grid shows it again when it next paints, rather than each row of a page waiting in turn.
-    std::vector<std::optional<std::string>> gridRow(int row);
+    // The values the grid shows for one row, with a pending change to the current record in
+    // place of what the file holds. It does not wait for another process's lock: a row that
+    // cannot be read at once fails, and the grid shows it again when it next paints, rather
+    // than each row of a page waiting in turn.
+    std::vector<GridValue> gridRow(int row);
 
     // Takes up what other programs have committed to the file since the table last looked,
     // as SQLite's data version tells: the rows are read again from the file's count, the
@@ -143,39 +160,28 @@ public:
     void removeObserver(TableObserver* observer);
 
 private:
-    struct Pending {
-        bool isNew = false;
-        std::vector<std::optional<std::string>> values;  // assigned values by field
-        bool anyAssigned() const;
-        std::vector<int> assignedFields() const;
-    };
     using Values = std::vector<std::optional<std::string>>;
-
-    class RowSource;
+    struct Statements;
 
     void requireOpen() const;
     void requireField(int field) const;
-    void loadSchema();
+    void prepareStatements();
     void loadCount();
-    std::vector<std::int64_t> readAllRowids(std::vector<std::uint32_t>* titleHashes);
-    void loadTitleHashes();
     std::int64_t rowidAt(int row);
     void takeCountCorrection();
     void adoptRecount();
     bool titleEquals(std::int64_t rowid, std::string_view title);
     std::uint32_t pendingTitleHash() const;
-    void prepareStatements();
     void reconnectForWriting();
     void setCurrent(int row);
     std::optional<std::int64_t> dataVersion();
     std::optional<std::int64_t> currentRowid();
     void reloadRows(std::optional<std::int64_t> keep);
-    Values readRow(Statement& select, std::int64_t rowid) const;
+    Values readRow(std::int64_t rowid);
     const Values& currentValues();
     void postNew();
     void postChange();
     void writeBack(std::int64_t rowid);
-    Statement& writeStatement(bool isNew, const std::vector<int>& assignedFields);
     [[noreturn]] void failWrite(const std::exception& cause) const;
 
     template <typename Notify>
@@ -187,16 +193,13 @@ private:
 
     Database& connection_;
     bool open_ = false;
-    std::vector<Field> fields_;
-    RowidList rows_;
-    std::unique_ptr<RowSource> rowSource_;
-    // Once a title is looked for: beside each row, a hash of that record's title as this
-    // program last wrote or read it.
-    std::optional<std::vector<std::uint32_t>> titleHashes_;
-    int titleField_ = -1;
+    std::unique_ptr<TableSchema> schema_;
+    std::unique_ptr<Statements> statements_;
+    std::unique_ptr<RowidList> rows_;
+    std::unique_ptr<TitleIndex> titles_;
     int current_ = -1;
-    std::optional<Pending> pending_;
-
+    std::unique_ptr<PendingRecord> pending_;
+    // The current note's values as last read, by its rowid.
     std::optional<std::pair<std::int64_t, Values>> currentCache_;
     // The file's data version when the table last looked; it changes whenever another
     // connection commits.
@@ -204,17 +207,6 @@ private:
     // Another program changed the file while a record was pending: the rows are read again
     // once it is settled.
     bool rowsStale_ = false;
-
-    std::unique_ptr<Statement> selectRow_;
-    std::unique_ptr<Statement> selectGridRow_;
-    std::unique_ptr<Statement> insertWithRowid_;
-    std::unique_ptr<Statement> titleEquals_;
-    std::unique_ptr<Statement> deleteRow_;
-    std::unique_ptr<Statement> deleteAll_;
-    std::unique_ptr<Statement> dataVersion_;
-    std::vector<std::unique_ptr<Statement>> scanField_;  // prepared on first search of a field
-    std::vector<std::pair<std::string, std::unique_ptr<Statement>>> writes_;
-
     std::vector<TableObserver*> observers_;
 };
 

@@ -13,10 +13,6 @@ struct sqlite3;
 
 namespace store {
 
-// The command-line tool that converts an Access/Jet notes file, named in the error a user
-// meets when opening one.
-inline constexpr std::string_view kJetImporterName = "import-jet";
-
 class Database {
 public:
     Database();

@@ -4,6 +4,10 @@
 // nothing until a row is on screen. The current record is marked in the vertical header;
 // whenever the cursor moves or its record changes, currentRowChanged() tells the views.
 //
+// The store hands over values and their kinds; this model alone turns them into what the
+// windows show: a memo as "(MEMO)" or "(Memo)", binary data as "(BLOB)", and texts from the
+// store's UTF-8 with lines joined by CR LF into QStrings with lines joined by LF, and back.
+//
 // A failure to read a row (another program holding the file, say) shows the row empty.
 #pragma once
 
@@ -11,6 +15,10 @@
 #include <QCache>
 #include <QString>
 
+#include <string>
+#include <string_view>
+
+#include "notesfile.h"
 #include "notetable.h"
 
 class NoteModel final : public QAbstractTableModel, private store::TableObserver {
@@ -34,10 +42,19 @@ public:
     // current row that moves meanwhile is the view's own doing, not the user's.
     bool isChangingRows() const { return changingRows_; }
 
+    // Texts between the store and the windows. A title or a keyword crosses as it is; a
+    // content's lines are joined by CR LF in the store and by LF in the windows.
+    static QString fromStore(std::string_view text);
+    static std::string toStore(const QString& text);
+    static QString linesShown(std::string_view storedText);
+    static std::string linesStored(const QString& shownText);
+
     // The cursor's row, -1 when the table is empty or not open.
     int currentRow() const;
-    // The named field of the current record, in full; empty when there is none.
-    QString currentText(QStringView fieldName) const;
+    // A field of the current record in full, pending values included, as the windows show it;
+    // empty when there is none or it cannot be read now.
+    QString currentTitle() const;
+    QString currentContent() const;
     // Reads the current record again, for views that show it: the values assigned to a
     // pending record are not announced as they are assigned.
     void rereadCurrent();
@@ -47,7 +64,7 @@ signals:
     void currentRowChanged(int row);
 
 private:
-    using Row = std::vector<std::optional<std::string>>;
+    using Row = std::vector<store::GridValue>;
     class ScopedFlag;
 
     void tableReset() override;
@@ -59,6 +76,7 @@ private:
     const Row* cachedRow(int row) const;
     void forgetRowsFrom(int first);
     QString cellText(const Row& row, int column) const;
+    std::string currentField(store::NoteField field) const;
     void markCurrent(int row);
 
     store::NoteTable& table_;

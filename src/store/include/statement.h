@@ -1,13 +1,14 @@
 // RAII over a prepared SQLite statement: prepared once, reset after each use, finalised in the
-// destructor. Internal to the store; public headers only forward-declare it.
+// destructor. Every failure is a StoreError with SQLite's result code and message.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace store {
 
@@ -18,6 +19,10 @@ public:
     // Binds are 1-based, as in SQLite.
     void bind(int index, std::string_view text);
     void bind(int index, std::int64_t value);
+    void bind(int index, double value);
+    void bindNull(int index);
+    // Binary data; empty data is an empty value, not NULL.
+    void bindBlob(int index, std::string_view bytes);
     // Steps once: true while a row is ready, false when done. Failures throw StoreError.
     bool step();
     // Runs a statement that returns no rows, then resets it.
@@ -25,6 +30,7 @@ public:
     void reset();
 
     bool isNull(int column) const;
+    bool isBlob(int column) const;
     std::int64_t int64(int column) const;
     std::string_view text(int column) const;  // empty for NULL
     // The value's bytes as stored, without the copy that text() may need to end them with a
@@ -32,8 +38,10 @@ public:
     std::string_view bytes(int column) const;
 
 private:
+    void check(int resultCode) const;
+
     struct Finalize {
-        void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+        void operator()(sqlite3_stmt* statement) const;
     };
     sqlite3* db_;
     std::unique_ptr<sqlite3_stmt, Finalize> statement_;

@@ -2,13 +2,23 @@
 
 #include "storeerror.h"
 
-namespace {
+using namespace Qt::StringLiterals;
 
-QString fromUtf8(const std::string& text) {
+QString NoteModel::fromStore(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-}  // namespace
+std::string NoteModel::toStore(const QString& text) {
+    return text.toStdString();
+}
+
+QString NoteModel::linesShown(std::string_view storedText) {
+    return fromStore(storedText).replace(u"\r\n"_s, u"\n"_s);
+}
+
+std::string NoteModel::linesStored(const QString& shownText) {
+    return toStore(QString(shownText).replace(u"\n"_s, u"\r\n"_s));
+}
 
 NoteModel::NoteModel(store::NoteTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table) {
@@ -55,13 +65,23 @@ const NoteModel::Row* NoteModel::cachedRow(int row) const {
     }
 }
 
-// A memo cell shows its type, in capitals when the field holds a value.
+// A memo cell shows its type, in capitals when the field holds a value; binary data shows its
+// type too.
 QString NoteModel::cellText(const Row& row, int column) const {
-    const auto& value = row[column];
-    if (table_.fields()[column].kind == store::FieldKind::LongText) {
-        return value ? QStringLiteral("(MEMO)") : QStringLiteral("(Memo)");
+    const store::GridValue& value = row[static_cast<std::size_t>(column)];
+    if (table_.fields()[static_cast<std::size_t>(column)].kind == store::FieldKind::LongText) {
+        return value.kind == store::GridValue::Kind::Null ? u"(Memo)"_s : u"(MEMO)"_s;
     }
-    return value ? fromUtf8(*value) : QString();
+    switch (value.kind) {
+        case store::GridValue::Kind::Binary:
+            return u"(BLOB)"_s;
+        case store::GridValue::Kind::Text:
+            return fromStore(value.text);
+        case store::GridValue::Kind::Null:
+        case store::GridValue::Kind::LongText:
+            break;
+    }
+    return {};
 }
 
 QVariant NoteModel::data(const QModelIndex& index, int role) const {
@@ -78,7 +98,9 @@ QVariant NoteModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     }
     if (orientation == Qt::Horizontal) {
-        return section < columns_ ? fromUtf8(table_.fields()[section].name) : QString();
+        return section < columns_
+                   ? fromStore(table_.fields()[static_cast<std::size_t>(section)].name)
+                   : QString();
     }
     return section == markedRow_ ? QString::fromUtf16(kIndicator) : QString();
 }
@@ -91,19 +113,23 @@ int NoteModel::currentRow() const {
     return table_.isOpen() ? table_.currentRow() : -1;
 }
 
-QString NoteModel::currentText(QStringView fieldName) const {
-    if (!table_.isOpen()) {
-        return {};
-    }
-    const int field = table_.fieldIndex(fieldName.toUtf8().toStdString());
-    if (field < 0) {
+std::string NoteModel::currentField(store::NoteField field) const {
+    if (!table_.isOpen() || field.position >= static_cast<int>(table_.fields().size())) {
         return {};
     }
     try {
-        return fromUtf8(table_.fieldText(field));
+        return table_.fieldText(field.position);
     } catch (const store::StoreError&) {
         return {};
     }
+}
+
+QString NoteModel::currentTitle() const {
+    return fromStore(currentField(store::kTitleField));
+}
+
+QString NoteModel::currentContent() const {
+    return linesShown(currentField(store::kContentField));
 }
 
 void NoteModel::markCurrent(int row) {

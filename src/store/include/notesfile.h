@@ -1,0 +1,41 @@
+// What a notes file is: table c, whose first two fields are the note's title and content, and
+// the counter of its notes that the file keeps. Every part of the program names the table and
+// the two fields through these, by name where it writes and by position where it reads.
+#pragma once
+
+#include <string_view>
+
+namespace store {
+
+inline constexpr std::string_view kTableName = "c";
+
+struct NoteField {
+    std::string_view name;
+    int position;
+};
+
+inline constexpr NoteField kTitleField{"题目", 0};
+inline constexpr NoteField kContentField{"内容", 1};
+
+// The table as newdb makes it: both fields with text affinity, so a title such as "0123" stays
+// text; a title of 50 characters, a content of any length.
+inline constexpr std::string_view kCreateNotesTable =
+    R"sql(CREATE TABLE c ("题目" VARCHAR(50), "内容" TEXT))sql";
+
+// The number of notes, kept in the notes file itself: table c_count holds it and two triggers
+// on table c keep it right through every insert and delete, by this program or any other that
+// writes the file through SQLite. With it a file of a million notes opens without reading every
+// note to count them. Made here for a file whose table c exists, counting the rows it holds. A
+// new row counts unless it replaces one with the same rowid (a rowid given as -1 always counts,
+// as SQLite shows a rowid it is about to choose as -1).
+inline constexpr std::string_view kCreateRowCounter = R"sql(
+CREATE TABLE c_count (n INTEGER NOT NULL);
+INSERT INTO c_count (n) SELECT count(*) FROM c;
+CREATE TRIGGER c_count_insert BEFORE INSERT ON c
+    WHEN NEW.rowid = -1 OR NOT EXISTS (SELECT 1 FROM c WHERE rowid = NEW.rowid)
+    BEGIN UPDATE c_count SET n = n + 1; END;
+CREATE TRIGGER c_count_delete AFTER DELETE ON c
+    BEGIN UPDATE c_count SET n = n - 1; END;
+)sql";
+
+}  // namespace store

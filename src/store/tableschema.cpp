@@ -1,0 +1,185 @@
+#include "tableschema.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "database.h"
+#include "notesfile.h"
+#include "sqlnames.h"
+#include "statement.h"
+#include "storeerror.h"
+
+namespace store {
+
+namespace {
+
+std::string upper(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return result;
+}
+
+// SQLite's rules for a declared type's affinity, and the size in "VARCHAR(50)".
+Field describeField(std::string name, std::string_view declaredType) {
+    const std::string type = upper(declaredType);
+    const bool isText =
+        type.find("INT") == std::string::npos &&
+        (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+         type.find("TEXT") != std::string::npos);
+    Field field{std::move(name), FieldKind::Other, 0};
+    if (!isText) {
+        return field;
+    }
+    const auto open = type.find('(');
+    const int size = open == std::string::npos ? 0 : std::atoi(type.c_str() + open + 1);
+    field.kind = size > 0 ? FieldKind::FixedText : FieldKind::LongText;
+    field.size = size;
+    return field;
+}
+
+std::string table() {
+    return quotedIdentifier(kTableName);
+}
+
+}  // namespace
+
+TableSchema TableSchema::read(Database& database) {
+    sqlite3* db = database.handle();
+    const std::string& path = database.path();
+
+    Statement kind(db, "SELECT type, wr FROM pragma_table_list(?) WHERE schema = 'main'");
+    kind.bind(1, kTableName);
+    if (!kind.step()) {
+        throw StoreError("数据库文件 " + path + " 中没有表 c");
+    }
+    if (kind.text(0) != "table") {
+        throw StoreError("数据库文件 " + path + " 中的 c 不是表, 而是 " +
+                         std::string(kind.text(0)));
+    }
+    if (kind.int64(1) != 0) {
+        throw StoreError("数据库文件 " + path + " 中的表 c 没有 rowid (WITHOUT ROWID), 无法使用");
+    }
+
+    TableSchema schema;
+    Statement columns(db, "SELECT name, type FROM pragma_table_info(?, 'main') ORDER BY cid");
+    columns.bind(1, kTableName);
+    while (columns.step()) {
+        schema.fields.push_back(describeField(std::string(columns.text(0)), columns.text(1)));
+    }
+    if (schema.fields.size() < 2) {
+        throw StoreError("数据库文件 " + path + " 中的表 c 只有 " +
+                         std::to_string(schema.fields.size()) +
+                         " 个字段, 至少需要两个 (题目, 内容)");
+    }
+    schema.titleField = schema.fieldIndex(kTitleField.name);
+    return schema;
+}
+
+int TableSchema::fieldIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string& candidate = fields[i].name;
+        if (candidate.size() == name.size() &&
+            sqlite3_strnicmp(candidate.data(), name.data(), static_cast<int>(name.size())) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::string TableSchema::selectRow() const {
+    std::string all;
+    for (const Field& field : fields) {
+        all += (all.empty() ? "" : ", ") + quotedIdentifier(field.name);
+    }
+    return "SELECT " + all + " FROM " + table() + " WHERE rowid = ?";
+}
+
+std::string TableSchema::selectGridRow() const {
+    std::string grid;
+    for (const Field& field : fields) {
+        const std::string name = quotedIdentifier(field.name);
+        grid += grid.empty() ? "" : ", ";
+        switch (field.kind) {
+            case FieldKind::LongText:
+                grid += "CASE WHEN " + name + " IS NULL THEN NULL ELSE '' END";
+                break;
+            case FieldKind::Other:
+                grid += "CASE typeof(" + name + ") WHEN 'blob' THEN x'' ELSE " + name + " END";
+                break;
+            case FieldKind::FixedText:
+                grid += name;
+                break;
+        }
+    }
+    return "SELECT " + grid + " FROM " + table() + " WHERE rowid = ?";
+}
+
+std::string TableSchema::titleEquals() const {
+    return "SELECT " + quotedIdentifier(fields.at(static_cast<std::size_t>(titleField)).name) +
+           " = ? FROM " + table() + " WHERE rowid = ?";
+}
+
+std::string TableSchema::scanField(int field) const {
+    return "SELECT rowid, " + quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name) +
+           " FROM " + table() + " WHERE rowid >= ? ORDER BY rowid";
+}
+
+std::string TableSchema::selectRowids(bool descending) const {
+    return "SELECT rowid FROM " + table() + " WHERE rowid BETWEEN ? AND ? ORDER BY rowid" +
+           (descending ? " DESC" : "") + " LIMIT ?";
+}
+
+std::string TableSchema::selectAllRowids(bool withTitles) const {
+    const std::string title =
+        withTitles && titleField >= 0
+            ? quotedIdentifier(fields[static_cast<std::size_t>(titleField)].name)
+            : "NULL";
+    return "SELECT rowid, " + title + " FROM " + table() + " ORDER BY rowid";
+}
+
+std::string TableSchema::insert(const std::vector<int>& assigned) const {
+    if (assigned.empty()) {
+        return "INSERT INTO " + table() + " DEFAULT VALUES";
+    }
+    std::string names;
+    std::string values;
+    for (const int field : assigned) {
+        names += (names.empty() ? "" : ", ") +
+                 quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name);
+        values += values.empty() ? "?" : ", ?";
+    }
+    return "INSERT INTO " + table() + " (" + names + ") VALUES (" + values + ")";
+}
+
+std::string TableSchema::insertWithRowid() const {
+    std::string names;
+    std::string values;
+    for (const Field& field : fields) {
+        names += ", " + quotedIdentifier(field.name);
+        values += ", ?";
+    }
+    return "INSERT INTO " + table() + " (rowid" + names + ") VALUES (?" + values + ")";
+}
+
+std::string TableSchema::update(const std::vector<int>& assigned) const {
+    std::string assignments;
+    for (const int field : assigned) {
+        assignments += (assignments.empty() ? "" : ", ") +
+                       quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name) + " = ?";
+    }
+    return "UPDATE " + table() + " SET " + assignments + " WHERE rowid = ?";
+}
+
+std::string TableSchema::deleteRow() const {
+    return "DELETE FROM " + table() + " WHERE rowid = ?";
+}
+
+std::string TableSchema::deleteAll() const {
+    return "DELETE FROM " + table();
+}
+
+}  // namespace store

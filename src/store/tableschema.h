@@ -1,0 +1,50 @@
+// The shape of table c as the file declares it, read and checked when the table opens: a
+// table (not a view) with rowids and at least two fields; each field's kind; and the SQL the
+// table's statements are made of, every name quoted. Reading fails with a StoreError naming
+// the file and what is wrong with it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "notetable.h"
+
+namespace store {
+
+class Database;
+
+struct TableSchema {
+    std::vector<Field> fields;
+    // The field holding the title, found by its name; -1 when the table has none.
+    int titleField = -1;
+
+    static TableSchema read(Database& database);
+
+    // Index of the named field (SQLite's case rule for ASCII letters), or -1.
+    int fieldIndex(std::string_view name) const;
+
+    // Every field of the row with rowid ?1.
+    std::string selectRow() const;
+    // The grid's view of that row: a long text only as '' or NULL (present or not), binary
+    // data as an empty blob.
+    std::string selectGridRow() const;
+    // Whether the title of the row with rowid ?2 equals ?1.
+    std::string titleEquals() const;
+    // The rowid and one field of every row from rowid ?1 on, in rowid order.
+    std::string scanField(int field) const;
+    // Rowids between ?1 and ?2, in either order, at most ?3 of them (-1: all).
+    std::string selectRowids(bool descending) const;
+    // Every rowid in order, with the title beside it when asked for (NULL otherwise).
+    std::string selectAllRowids(bool withTitles) const;
+    // A new row with the given fields, as parameters in their order; DEFAULT VALUES for none.
+    std::string insert(const std::vector<int>& assigned) const;
+    // A new row with every field and rowid ?1, the fields as ?2 on.
+    std::string insertWithRowid() const;
+    // The given fields of the row with the rowid of the last parameter.
+    std::string update(const std::vector<int>& assigned) const;
+    std::string deleteRow() const;
+    std::string deleteAll() const;
+};
+
+}  // namespace store

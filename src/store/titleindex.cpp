@@ -1,0 +1,81 @@
+#include "titleindex.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "rowidlist.h"
+#include "rowsource.h"
+
+namespace store {
+
+namespace {
+
+// The first place at or after from that holds the hash, or the end. Whole blocks are tested
+// without stopping, which the compiler does with vector instructions: an add looks through
+// every title's hash.
+std::size_t firstHashAt(const std::vector<std::uint32_t>& hashes, std::uint32_t wanted,
+                        std::size_t from) {
+    constexpr std::size_t kBlock = 64;
+    std::size_t start = from;
+    for (; start + kBlock <= hashes.size(); start += kBlock) {
+        const std::uint32_t* block = hashes.data() + start;
+        unsigned found = 0;
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            found += block[i] == wanted ? 1U : 0U;
+        }
+        if (found != 0) {
+            break;
+        }
+    }
+    return static_cast<std::size_t>(
+        std::find(hashes.begin() + static_cast<std::ptrdiff_t>(start), hashes.end(), wanted) -
+        hashes.begin());
+}
+
+}  // namespace
+
+std::uint32_t TitleIndex::hash(std::string_view title) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(title));
+}
+
+bool TitleIndex::matches(const RowidList& rows) const {
+    return hashes_ && rows.isComplete() &&
+           hashes_->size() == static_cast<std::size_t>(rows.count());
+}
+
+void TitleIndex::load(RowSource& source, RowidList& rows) {
+    std::vector<std::uint32_t> hashes;
+    rows.assign(source.all(&hashes));
+    hashes_ = std::move(hashes);
+}
+
+std::optional<int> TitleIndex::candidate(std::uint32_t titleHash, int from) const {
+    const std::size_t row = firstHashAt(*hashes_, titleHash, static_cast<std::size_t>(from));
+    return row < hashes_->size() ? std::optional(static_cast<int>(row)) : std::nullopt;
+}
+
+void TitleIndex::inserted(int row, std::uint32_t titleHash) {
+    if (hashes_) {
+        hashes_->insert(hashes_->begin() + row, titleHash);
+    }
+}
+
+void TitleIndex::changed(int row, std::uint32_t titleHash) {
+    if (hashes_) {
+        (*hashes_)[static_cast<std::size_t>(row)] = titleHash;
+    }
+}
+
+void TitleIndex::removed(int row) {
+    if (hashes_) {
+        hashes_->erase(hashes_->begin() + row);
+    }
+}
+
+void TitleIndex::clear() {
+    if (hashes_) {
+        hashes_->clear();
+    }
+}
+
+}  // namespace store

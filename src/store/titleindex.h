@@ -1,0 +1,42 @@
+// Beside each row, a hash of that note's title as this program last wrote or read it, so that
+// finding a title asks the database about the few rows whose hash matches instead of reading
+// every title. It is loaded by one pass over the table, which also reads every rowid: so it
+// describes exactly the rows of a complete row list, one hash a row. It may be used only while
+// that holds (matches()); every change the table makes to its rows while it is loaded is made
+// here as well, and any other change of the rows drops it, to be loaded again when needed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+class RowidList;
+class RowSource;
+
+class TitleIndex {
+public:
+    static std::uint32_t hash(std::string_view title);
+
+    // True when it holds a hash for every row of the list and the list is complete.
+    bool matches(const RowidList& rows) const;
+    // Reads every rowid and title: the row list takes the rowids, the index the hashes.
+    void load(RowSource& source, RowidList& rows);
+    void drop() { hashes_.reset(); }
+
+    // The first row at or after from whose title may be the given one; none after the last.
+    std::optional<int> candidate(std::uint32_t titleHash, int from) const;
+
+    // The table's own changes of its rows, made here too while the index is loaded.
+    void inserted(int row, std::uint32_t titleHash);
+    void changed(int row, std::uint32_t titleHash);
+    void removed(int row);
+    void clear();
+
+private:
+    std::optional<std::vector<std::uint32_t>> hashes_;
+};
+
+}  // namespace store
