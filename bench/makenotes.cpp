@@ -14,8 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "sqliteconnection.h"
+#include "database.h"
+#include "statement.h"
 #include "storeerror.h"
+#include "transaction.h"
 
 namespace {
 
@@ -192,44 +194,20 @@ std::string makeContent(Random& random) {
     return content;
 }
 
-void requireEmptyTable(bench::SqliteConnection& db, const std::string& path) {
-    store::Statement count = db.prepare(kCountNotes);
+void requireEmptyTable(store::Database& db, const std::string& path) {
+    store::Statement count(db.handle(), kCountNotes);
     if (!count.step() || count.int64(0) != 0) {
         throw std::runtime_error(path + " already holds notes; makenotes fills an empty file");
     }
 }
 
-// Rolls the transaction back unless it was committed.
-class Transaction {
-public:
-    explicit Transaction(bench::SqliteConnection& db) : db_(db) { db_.exec("BEGIN"); }
-    ~Transaction() {
-        if (!committed_) {
-            try {
-                db_.exec("ROLLBACK");
-            } catch (const std::exception&) {
-                // The failure that ends the run is the one to report.
-            }
-        }
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit() {
-        db_.exec("COMMIT");
-        committed_ = true;
-    }
-
-private:
-    bench::SqliteConnection& db_;
-    bool committed_ = false;
-};
-
 void fillNotes(const std::string& path, std::uint64_t count) {
-    bench::SqliteConnection db(path);
+    store::Database db;
+    db.open(path);
     requireEmptyTable(db, path);
-    store::Statement insert = db.prepare(kInsertNote);
+    store::Statement insert(db.handle(), kInsertNote);
     Random random(kSeed);
-    Transaction transaction(db);
+    store::Transaction transaction(db);
     for (std::uint64_t i = 0; i < count; ++i) {
         insert.bind(1, makeTitle(random, i + 1));
         insert.bind(2, makeContent(random));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fileformat.h"
 #include "importerror.h"
 
 namespace importjet {
@@ -23,25 +24,6 @@ namespace {
 constexpr int kRowOffsetMask = 0x1fff;
 // A long value's length in its 12-byte header, without the flags that say where it is kept.
 constexpr std::uint32_t kLongValueLengthMask = 0x3fffffff;
-
-enum class FileKind { Jet, Sqlite, Other };
-
-// A Jet file carries its engine's name at byte 4 of its first page, SQLite its own at byte 0.
-FileKind fileKind(std::ifstream& file) {
-    std::array<char, 19> header{};
-    if (!file.read(header.data(), header.size())) {
-        return FileKind::Other;
-    }
-    const std::string_view text(header.data(), header.size());
-    const std::string_view engine = text.substr(4, 15);
-    if (engine == "Standard Jet DB" || engine == "Standard ACE DB") {
-        return FileKind::Jet;
-    }
-    if (text.substr(0, 16) == std::string_view("SQLite format 3\0", 16)) {
-        return FileKind::Sqlite;
-    }
-    return FileKind::Other;
-}
 
 void checkSource(const std::string& path) {
     std::error_code error;
@@ -56,14 +38,14 @@ void checkSource(const std::string& path) {
     if (!file) {
         throw ImportError("cannot read " + path + ": " + std::strerror(errno));
     }
-    switch (fileKind(file)) {
-        case FileKind::Jet:
+    switch (store::fileFormatOf(path)) {
+        case store::FileFormat::Jet:
             return;
-        case FileKind::Sqlite:
+        case store::FileFormat::Sqlite:
             throw ImportError(path +
                               " is not an Access/Jet database but an SQLite one already: the "
                               "program opens it as it is");
-        case FileKind::Other:
+        case store::FileFormat::Other:
             throw ImportError(path + " is not an Access/Jet database");
     }
 }

@@ -1,7 +1,6 @@
 #include "notesfilewriter.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,7 +12,11 @@
 #include <type_traits>
 
 #include "importerror.h"
+#include "notesfile.h"
 #include "sqlnames.h"
+#include "statement.h"
+#include "storeerror.h"
+#include "transaction.h"
 
 namespace importjet {
 
@@ -70,33 +73,22 @@ NotesFileWriter::TemporaryFile::~TemporaryFile() {
     }
 }
 
-void NotesFileWriter::Close::operator()(sqlite3* db) const {
-    sqlite3_close_v2(db);
-}
-
-void NotesFileWriter::Finalize::operator()(sqlite3_stmt* statement) const {
-    sqlite3_finalize(statement);
-}
-
 NotesFileWriter::NotesFileWriter(std::string target) : target_(std::move(target)) {
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(target_, error))) {
         throw ImportError(target_ + " already exists; it is left as it is");
     }
     temporary_.path = createTemporaryFile(target_);
-    sqlite3* opened = nullptr;
-    const int rc =
-        sqlite3_open_v2(temporary_.path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
-    db_.reset(opened);
-    if (rc != SQLITE_OK) {
-        failSqlite(rc);
+    try {
+        database_.open(temporary_.path);
+        // The file counts only once it is complete and moved into place, so it needs neither
+        // a journal nor a sync at every step: finish() syncs it once.
+        database_.exec("PRAGMA journal_mode = OFF");
+        database_.exec("PRAGMA synchronous = OFF");
+        transaction_ = std::make_unique<store::Transaction>(database_);
+    } catch (const store::StoreError& failure) {
+        failWriting(failure);
     }
-    sqlite3_extended_result_codes(db_.get(), 1);
-    // The file counts only once it is complete and moved into place, so it needs neither a
-    // journal nor a sync at every step: finish() syncs it once.
-    exec("PRAGMA journal_mode = OFF");
-    exec("PRAGMA synchronous = OFF");
-    exec("BEGIN");
 }
 
 NotesFileWriter::~NotesFileWriter() = default;
@@ -112,66 +104,50 @@ void NotesFileWriter::createTable(const std::vector<TargetField>& fields) {
         }
         parameters += parameters.empty() ? "?" : ", ?";
     }
-    const std::string table = store::quotedIdentifier(kTableName);
-    exec(("CREATE TABLE " + table + " (" + columns + ")").c_str());
-    const std::string insert = "INSERT INTO " + table + " VALUES (" + parameters + ")";
-    sqlite3_stmt* prepared = nullptr;
-    const int rc = sqlite3_prepare_v3(db_.get(), insert.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                                      &prepared, nullptr);
-    insert_.reset(prepared);
-    if (rc != SQLITE_OK) {
-        failSqlite(rc);
+    const std::string table = store::quotedIdentifier(store::kTableName);
+    try {
+        database_.exec(("CREATE TABLE " + table + " (" + columns + ")").c_str());
+        insert_ = std::make_unique<store::Statement>(
+            database_.handle(), "INSERT INTO " + table + " VALUES (" + parameters + ")");
+    } catch (const store::StoreError& failure) {
+        failWriting(failure);
     }
 }
 
 void NotesFileWriter::insert(const std::vector<Value>& values) {
-    sqlite3_stmt* statement = insert_.get();
-    int parameter = 0;
-    for (const Value& value : values) {
-        ++parameter;
-        const int rc = std::visit(
-            [&](const auto& held) {
-                using Held = std::decay_t<decltype(held)>;
-                if constexpr (std::is_same_v<Held, std::monostate>) {
-                    return sqlite3_bind_null(statement, parameter);
-                } else if constexpr (std::is_same_v<Held, std::int64_t>) {
-                    return sqlite3_bind_int64(statement, parameter, held);
-                } else if constexpr (std::is_same_v<Held, double>) {
-                    return sqlite3_bind_double(statement, parameter, held);
-                } else if constexpr (std::is_same_v<Held, std::string>) {
-                    return sqlite3_bind_text64(statement, parameter, held.data(), held.size(),
-                                               SQLITE_TRANSIENT, SQLITE_UTF8);
-                } else if (held.bytes.empty()) {
-                    // An empty blob, which a null pointer would make NULL.
-                    return sqlite3_bind_zeroblob(statement, parameter, 0);
-                } else {
-                    return sqlite3_bind_blob64(statement, parameter, held.bytes.data(),
-                                               held.bytes.size(), SQLITE_TRANSIENT);
-                }
-            },
-            value);
-        if (rc != SQLITE_OK) {
-            failSqlite(rc);
+    store::Statement& statement = *insert_;
+    try {
+        int parameter = 0;
+        for (const Value& value : values) {
+            ++parameter;
+            std::visit(
+                [&](const auto& held) {
+                    using Held = std::decay_t<decltype(held)>;
+                    if constexpr (std::is_same_v<Held, std::monostate>) {
+                        statement.bindNull(parameter);
+                    } else if constexpr (std::is_same_v<Held, Blob>) {
+                        statement.bindBlob(parameter, held.bytes);
+                    } else {
+                        statement.bind(parameter, held);
+                    }
+                },
+                value);
         }
-    }
-    const int stepped = sqlite3_step(statement);
-    if (stepped != SQLITE_DONE) {
-        failSqlite(stepped);
-    }
-    const int reset = sqlite3_reset(statement);
-    if (reset != SQLITE_OK) {
-        failSqlite(reset);
+        statement.run();
+    } catch (const store::StoreError& failure) {
+        failWriting(failure);
     }
 }
 
 void NotesFileWriter::finish() {
-    insert_.reset();
-    exec("COMMIT");
-    const int rc = sqlite3_close(db_.get());
-    if (rc != SQLITE_OK) {
-        failSqlite(rc);
+    try {
+        insert_.reset();
+        transaction_->commit();
+        transaction_.reset();
+    } catch (const store::StoreError& failure) {
+        failWriting(failure);
     }
-    static_cast<void>(db_.release());  // closed already
+    database_.close();
     syncFile(temporary_.path, O_RDONLY);
     moveIntoPlace();
     temporary_.kept = true;
@@ -210,16 +186,9 @@ void NotesFileWriter::moveIntoPlace() const {
     std::remove(temporary);
 }
 
-void NotesFileWriter::exec(const char* sql) {
-    const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        failSqlite(rc);
-    }
-}
-
-void NotesFileWriter::failSqlite(int resultCode) const {
-    const char* message = db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(resultCode);
-    throw ImportError("cannot write " + temporary_.path + " (the new " + target_ + "): " + message);
+void NotesFileWriter::failWriting(const store::StoreError& failure) const {
+    throw ImportError("cannot write " + temporary_.path + " (the new " + target_ +
+                      "): " + failure.what());
 }
 
 }  // namespace importjet

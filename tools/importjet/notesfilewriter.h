@@ -2,18 +2,23 @@
 // transaction, into a temporary file beside the target. finish() moves that file into place
 // only when it is complete, and never over a file that exists - not even one that appeared
 // during the import. Until then the target does not exist; a writer destroyed unfinished
-// (an error, an interruption) removes its temporary file. Every failure is an ImportError
-// carrying SQLite's or the system's message.
+// (an error, an interruption) removes its temporary file. It writes through the store's
+// connection, statements and transaction. Every failure is an ImportError carrying SQLite's
+// or the system's message.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "database.h"
 #include "value.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
+namespace store {
+class Statement;
+class Transaction;
+class StoreError;
+}  // namespace store
 
 namespace importjet {
 
@@ -36,8 +41,6 @@ public:
     // Commits, syncs and moves the file into place.
     void finish();
 
-    static constexpr const char* kTableName = "c";
-
 private:
     // The hidden file beside the target, removed on destruction unless kept.
     struct TemporaryFile {
@@ -48,22 +51,17 @@ private:
         TemporaryFile(const TemporaryFile&) = delete;
         TemporaryFile& operator=(const TemporaryFile&) = delete;
     };
-    struct Close {
-        void operator()(sqlite3* db) const;
-    };
-    struct Finalize {
-        void operator()(sqlite3_stmt* statement) const;
-    };
 
-    void exec(const char* sql);
-    [[noreturn]] void failSqlite(int resultCode) const;
+    [[noreturn]] void failWriting(const store::StoreError& failure) const;
     void moveIntoPlace() const;
 
     std::string target_;
-    // Declared in this order so that the statement goes first and the file last.
+    // Declared in this order so that they go in the reverse one: the statement, the
+    // transaction (rolled back unless committed), the connection, and the file last.
     TemporaryFile temporary_;
-    std::unique_ptr<sqlite3, Close> db_;
-    std::unique_ptr<sqlite3_stmt, Finalize> insert_;
+    store::Database database_;
+    std::unique_ptr<store::Transaction> transaction_;
+    std::unique_ptr<store::Statement> insert_;
 };
 
 }  // namespace importjet
