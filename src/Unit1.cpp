@@ -22,7 +22,6 @@
 #include "datagrid.h"
 #include "dbpath.h"
 #include "find.h"
-#include "fonts.h"
 #include "speedbutton.h"
 #include "splitter.h"
 #include "windowlook.h"
@@ -47,6 +46,14 @@ const QColor kCoolBarColour(255, 209, 87);
 const QColor kFixedAreaColour(177, 202, 147);
 const QColor kContentTextColour(48, 144, 207);
 
+constexpr QStringView kCaption = u"Ruxel备忘录";
+const QString kCountLine = u"现在共有内容:%1条"_s;
+constexpr QStringView kAskQuit = u"真的要退出吗?";
+const QString kAskDelete = u"真的要删除\"%1\"这个内容吗?"_s;
+constexpr QStringView kDeleted = u"删除成功";
+constexpr QStringView kAskDeleteAll = u"真的要全部删除吗?";
+constexpr QStringView kAllDeleted = u"已经全部删除";
+
 // What a screen reader calls the controls that show no caption of their own.
 constexpr auto kGridAccessibleName = u"笔记列表";
 constexpr auto kContentAccessibleName = u"笔记内容";
@@ -69,15 +76,12 @@ Tform1::~Tform1() {
 }
 
 void Tform1::createLayout() {
-    setObjectName(u"form1"_s);
-    setWindowTitle(u"Ruxel备忘录"_s);
-    setWindowIcon(QIcon(u":/pictures/app.png"_s));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(kClientSize);
-    setFont(platform::songFont());
-    platform::paintBackground(*this, kWindowColour);
+    platform::applyWindowLook(*this,
+                              {u"form1"_s, kCaption.toString(), u":/pictures/app.png"_s,
+                               Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint,
+                               kClientSize, kWindowColour, std::nullopt});
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -142,7 +146,6 @@ void Tform1::createLayout() {
     setStatusBar(bar);
 
     grid1->setFocus();
-    platform::centreOnScreen(*this);
 }
 
 void Tform1::createToolbar() {
@@ -224,12 +227,12 @@ void Tform1::FormCreate(const QString& executablePath) {
         table1.open();
         writeRecordCount();
     } catch (const std::exception& failure) {
-        dialogs_.error(QString::fromUtf8(failure.what()));
+        dialogs_.showFailure(failure);
     }
 }
 
 void Tform1::writeRecordCount() {
-    barPanel0->setText(u"现在共有内容:%1条"_s.arg(table1.count()));
+    barPanel0->setText(kCountLine.arg(table1.count()));
 }
 
 // The grid moved: the cursor follows, settling a pending record first. When that fails
@@ -250,7 +253,7 @@ void Tform1::gridRowChanged(int row) {
         }
         table1.moveTo(row);
     } catch (const std::exception& failure) {
-        dialogs_.error(QString::fromUtf8(failure.what()));
+        dialogs_.showFailure(failure);
         cursorMoved(table1.currentRow());
     }
 }
@@ -324,7 +327,7 @@ void Tform1::closeEvent(QCloseEvent* event) {
 }
 
 bool Tform1::FormCloseQuery() {
-    return dialogs_.confirm(u"真的要退出吗?"_s);
+    return dialogs_.confirm(kAskQuit.toString());
 }
 
 void Tform1::btnnewClick() {
@@ -341,7 +344,7 @@ void Tform1::btneditClick() {
         title = NoteModel::fromStore(table1.fieldText(store::kTitleField.position));
         content = NoteModel::linesShown(table1.fieldText(store::kContentField.position));
     } catch (const std::exception& failure) {
-        dialogs_.error(QString::fromUtf8(failure.what()));
+        dialogs_.showFailure(failure);
         return;
     }
     hide();
@@ -358,12 +361,12 @@ void Tform1::btnfindClick() {
 void Tform1::btndelClick() {
     try {
         const QString title = NoteModel::fromStore(table1.fieldText(store::kTitleField.position));
-        if (!dialogs_.confirm(u"真的要删除\"%1\"这个内容吗?"_s.arg(title))) {
+        if (!dialogs_.confirm(kAskDelete.arg(title))) {
             return;
         }
         table1.remove();
         writeRecordCount();
-        dialogs_.message(u"删除成功"_s);
+        dialogs_.message(kDeleted.toString());
     } catch (const std::exception&) {
         // Deleting stays silent when it fails; what was deleted stays deleted.
     }
@@ -371,13 +374,13 @@ void Tform1::btndelClick() {
 
 void Tform1::btndelallClick() {
     try {
-        if (!dialogs_.confirm(u"真的要全部删除吗?"_s)) {
+        if (!dialogs_.confirm(kAskDeleteAll.toString())) {
             return;
         }
         table1.first();
         table1.removeAll();
         writeRecordCount();
-        dialogs_.message(u"已经全部删除"_s);
+        dialogs_.message(kAllDeleted.toString());
     } catch (const std::exception&) {
         // As for one note: a failure ends the command silently.
     }

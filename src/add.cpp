@@ -11,7 +11,6 @@
 
 #include "Unit1.h"
 #include "ansilineedit.h"
-#include "fonts.h"
 #include "notemodel.h"
 #include "storeerror.h"
 #include "windowlook.h"
@@ -29,6 +28,11 @@ constexpr qsizetype kTitleMaxBytes = 50;
 // What a screen reader calls the boxes; the labels beside them are not tied to them.
 constexpr auto kTitleAccessibleName = u"题目";
 constexpr auto kContentAccessibleName = u"内容";
+
+constexpr QStringView kCaption = u"welcome";
+constexpr QStringView kTitleLabel = u"题目:";
+constexpr QStringView kContentLabel = u"内容:";
+constexpr QStringView kCancelCaption = u"取消(&C)";
 
 constexpr QStringView kBlankMessage = u"题目或内容不能为空";
 constexpr QStringView kDuplicateMessage = u"该题目已经存在,请更改题目";
@@ -59,25 +63,22 @@ Tad::Tad(platform::Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs
 }
 
 void Tad::createLayout() {
-    setObjectName(u"ad"_s);
-    setWindowTitle(u"welcome"_s);
-    setWindowIcon(QIcon(u":/pictures/app.png"_s));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(kClientSize);
-    setFont(platform::songFont());
-    platform::paintBackground(*this, palette().color(QPalette::Button));
+    platform::applyWindowLook(
+        *this,
+        {u"ad"_s, kCaption.toString(), u":/pictures/app.png"_s,
+         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint,
+         kClientSize, palette().color(QPalette::Button), std::nullopt});
 
     Label1 = new QLabel(this);
     Label1->setObjectName(u"Label1"_s);
     Label1->setGeometry(8, 12, 30, 12);
-    Label1->setText(u"题目:"_s);
+    Label1->setText(kTitleLabel.toString());
 
     Label2 = new QLabel(this);
     Label2->setObjectName(u"Label2"_s);
     Label2->setGeometry(8, 44, 30, 12);
-    Label2->setText(u"内容:"_s);
+    Label2->setText(kContentLabel.toString());
 
     edittm = new platform::AnsiLineEdit(kTitleMaxBytes, this);
     edittm->setObjectName(u"edittm"_s);
@@ -100,7 +101,7 @@ void Tad::createLayout() {
     BitBtn1->setDefault(true);
     BitBtn1->setAutoDefault(true);
 
-    BitBtn2 = new QPushButton(QIcon(u":/pictures/cancel.png"_s), u"取消(&C)"_s, this);
+    BitBtn2 = new QPushButton(QIcon(u":/pictures/cancel.png"_s), kCancelCaption.toString(), this);
     BitBtn2->setObjectName(u"BitBtn2"_s);
     BitBtn2->setGeometry(320, 376, 81, 25);
     // Enter on the focused cancel button presses it, as on any focused button; Esc does not.
@@ -110,8 +111,6 @@ void Tad::createLayout() {
     setTabOrder(Memo1, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     edittm->setFocus();
-
-    platform::centreOnScreen(*this);
 }
 
 void Tad::connectSignals() {

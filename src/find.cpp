@@ -8,8 +8,9 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <exception>
+
 #include "Unit1.h"
-#include "fonts.h"
 #include "notemodel.h"
 #include "notesfile.h"
 #include "windowlook.h"
@@ -23,6 +24,14 @@ using namespace Qt::StringLiterals;
 constexpr QSize kClientSize(258, 133);
 constexpr QPoint kScreenPosition(382, 220);
 const QColor kWindowColour(255, 209, 87);
+
+constexpr QStringView kCaption = u"查找...";
+constexpr QStringView kScopeLabel = u"查找范围:";
+constexpr QStringView kTitleScope = u"题目";
+constexpr QStringView kContentScope = u"内容";
+constexpr QStringView kKeywordLabel = u"关键字:";
+constexpr QStringView kFindFirstCaption = u"从第一个开始查找(&F)";
+constexpr QStringView kFindNextCaption = u"查找下一个(&N)";
 
 constexpr auto kNotFoundFromFirst = u"查找完毕,尚未找到您所需的内容!";
 constexpr auto kNotFoundNext = u"查找完毕,尚无您所需要的内容";
@@ -79,44 +88,39 @@ Tfin::Tfin(platform::Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialo
 }
 
 void Tfin::createLayout() {
-    setObjectName(u"fin"_s);
-    setWindowTitle(u"查找..."_s);
-    setWindowIcon(QIcon(u":/pictures/find.png"_s));
     // A plain top-level window rather than a tool window: tool windows lose their minimise
     // button under several window managers.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowStaysOnTopHint);
+    platform::applyWindowLook(*this, {u"fin"_s, kCaption.toString(), u":/pictures/find.png"_s,
+                                      Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                                          Qt::WindowStaysOnTopHint,
+                                      kClientSize, kWindowColour, kScreenPosition});
     // Closing the search window only hides it; it never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(kClientSize);
-    move(kScreenPosition);
-    setFont(platform::songFont());
-    platform::paintBackground(*this, kWindowColour);
 
     // The frames come first so that the controls they surround are drawn over them.
-    createLabel(this, u"Label1"_s, u"查找范围:"_s, QRect(8, 16, 54, 12));
+    createLabel(this, u"Label1"_s, kScopeLabel.toString(), QRect(8, 16, 54, 12));
     createShape(this, u"Shape1"_s, QRect(64, 8, 185, 33));
-    che1 = new QRadioButton(u"题目"_s, this);
+    che1 = new QRadioButton(kTitleScope.toString(), this);
     che1->setObjectName(u"che1"_s);
     che1->setGeometry(88, 16, 49, 17);
     che1->setChecked(true);
-    che2 = new QRadioButton(u"内容"_s, this);
+    che2 = new QRadioButton(kContentScope.toString(), this);
     che2->setObjectName(u"che2"_s);
     che2->setGeometry(184, 16, 49, 17);
 
-    createLabel(this, u"Label2"_s, u"关键字:"_s, QRect(8, 59, 42, 12));
+    createLabel(this, u"Label2"_s, kKeywordLabel.toString(), QRect(8, 59, 42, 12));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(u"Edit1"_s);
     Edit1->setAccessibleName(QString::fromUtf16(kKeywordAccessibleName));
     Edit1->setGeometry(56, 56, 193, 20);
 
     createShape(this, u"Shape2"_s, QRect(88, 80, 129, 25));
-    SpeedButton1 = createSpeedButton(this, u"SpeedButton1"_s, u"从第一个开始查找(&F)"_s,
+    SpeedButton1 = createSpeedButton(this, u"SpeedButton1"_s, kFindFirstCaption.toString(),
                                      QRect(88, 80, 129, 25));
     createShape(this, u"Shape3"_s, QRect(88, 104, 129, 25));
-    SpeedButton2 =
-        createSpeedButton(this, u"SpeedButton2"_s, u"查找下一个(&N)"_s, QRect(88, 104, 129, 25));
+    SpeedButton2 = createSpeedButton(this, u"SpeedButton2"_s, kFindNextCaption.toString(),
+                                     QRect(88, 104, 129, 25));
 
     setTabOrder(che1, che2);
     setTabOrder(che2, Edit1);
@@ -199,7 +203,7 @@ void Tfin::SpeedButton1Click() {
             enableKeywordBox();
             return;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         // A failure leaves the cursor wherever it stood when the failure came.
         enableKeywordBox();
         dialogs_.message(QString::fromUtf16(kSearchFailed));
@@ -225,7 +229,7 @@ void Tfin::SpeedButton2Click() {
             enableKeywordBox();
             return;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         enableKeywordBox();
     }
     dialogs_.message(QString::fromUtf16(kNotFoundNext));

@@ -1,11 +1,29 @@
 #include "windowlook.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
+#include "fonts.h"
+
 namespace platform {
+
+void applyWindowLook(QWidget& window, const WindowLook& look) {
+    window.setObjectName(look.name);
+    window.setWindowTitle(look.caption);
+    window.setWindowIcon(QIcon(look.icon));
+    window.setWindowFlags(look.flags);
+    window.setFixedSize(look.clientSize);
+    window.setFont(songFont());
+    paintBackground(window, look.background);
+    if (look.position) {
+        window.move(*look.position);
+    } else {
+        centreOnScreen(window);
+    }
+}
 
 void paintBackground(QWidget& widget, const QColor& colour) {
     QPalette palette = widget.palette();

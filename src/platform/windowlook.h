@@ -1,12 +1,31 @@
-// Small settings the program's windows share: a background colour of their own, and the
-// place on the screen where a window first appears.
+// What the program's three windows share in their look: a name, a caption and an icon, the
+// title-bar buttons, a fixed client size, the Song font, a background colour of their own,
+// and the place on the screen where each first appears.
 #pragma once
 
 #include <QColor>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <optional>
 
 class QWidget;
 
 namespace platform {
+
+struct WindowLook {
+    QString name;  // the window's design name, its object name
+    QString caption;
+    QString icon;  // a picture among the program's resources
+    Qt::WindowFlags flags;
+    QSize clientSize;
+    QColor background;
+    // Where the window first appears; none: centred on the screen.
+    std::optional<QPoint> position;
+};
+
+void applyWindowLook(QWidget& window, const WindowLook& look);
 
 // Fills the widget's background with the colour; its children show through where they
 // draw none of their own.
