@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fileformat.h"
+#include "longwork.h"
 #include "statement.h"
 #include "storeerror.h"
 
@@ -83,6 +84,21 @@ bool Database::reopenIfNowWritable() {
     db_ = openHandle(path_);
     sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
     return true;
+}
+
+std::int64_t Database::changes() const {
+    return sqlite3_changes64(handle());
+}
+
+void Database::stopWhenRequested(const WorkProgress* progress) {
+    // Looked at every thousand virtual-machine steps: a fraction of a millisecond.
+    constexpr int kStepsBetweenLooks = 1000;
+    sqlite3_progress_handler(
+        handle(), progress != nullptr ? kStepsBetweenLooks : 0,
+        [](void* watched) {
+            return static_cast<const WorkProgress*>(watched)->stopRequested() ? 1 : 0;
+        },
+        const_cast<WorkProgress*>(progress));
 }
 
 void Database::setBusyTimeout(int milliseconds) {

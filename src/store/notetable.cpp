@@ -15,6 +15,7 @@
 #include "storeerror.h"
 #include "tableschema.h"
 #include "titleindex.h"
+#include "transaction.h"
 #include "writestatements.h"
 
 namespace store {
@@ -40,6 +41,14 @@ bool containsBytes(std::string_view text, std::string_view keyword) {
 }
 
 const std::vector<Field> kNoFields;
+
+// Deleting every note goes this many at a time: each batch takes a few milliseconds.
+constexpr std::int64_t kDeleteBatch = 1000;
+
+WorkRunner& inlineRunner() {
+    static InlineWorkRunner runner;
+    return runner;
+}
 
 }  // namespace
 
@@ -76,7 +85,8 @@ struct NoteTable::Statements {
 NoteTable::NoteTable(Database& connection)
     : connection_(connection),
       rows_(std::make_unique<RowidList>()),
-      titles_(std::make_unique<TitleIndex>()) {}
+      titles_(std::make_unique<TitleIndex>()),
+      runner_(&inlineRunner()) {}
 
 NoteTable::~NoteTable() = default;
 
@@ -131,11 +141,8 @@ int NoteTable::fieldIndex(std::string_view name) const {
 // that cannot have one is counted by reading its rowids.
 void NoteTable::loadCount() {
     std::optional<std::int64_t> counted = readRowCounter(connection_);
-    if (!counted && !connection_.isReadOnly()) {
-        const Database::WaitLimit briefWait(connection_, kNoteReadTimeoutMs);
-        if (addRowCounter(connection_)) {
-            counted = readRowCounter(connection_);
-        }
+    if (!counted && !connection_.isReadOnly() && addCounter()) {
+        counted = readRowCounter(connection_);
     }
     if (!counted || *counted == 0) {
         rows_->assign(statements_->rowSource.all(nullptr));
@@ -150,6 +157,20 @@ void NoteTable::loadCount() {
     if (rows_->takeCountCorrection()) {
         repairRowCounter(connection_);
     }
+}
+
+// Gives a file without the note counter its counter, which counts every note once: on a
+// large file, long work. False when the file cannot take it now.
+bool NoteTable::addCounter() {
+    WorkProgress progress(0);
+    bool added = false;
+    runLongWork(WorkKind::Count, false, progress, [&] {
+        Database counting;
+        counting.open(connection_.path());
+        counting.setBusyTimeout(kNoteReadTimeoutMs);
+        added = addRowCounter(counting);
+    });
+    return added;
 }
 
 std::int64_t NoteTable::rowidAt(int row) {
@@ -196,7 +217,7 @@ std::optional<std::int64_t> NoteTable::dataVersion() {
 }
 
 bool NoteTable::refreshIfChangedElsewhere() {
-    if (!open_) {
+    if (!open_ || busy_) {
         return false;
     }
     const std::optional<std::int64_t> version = dataVersion();
@@ -262,6 +283,9 @@ std::uint32_t NoteTable::pendingTitleHash() const {
 void NoteTable::requireOpen() const {
     if (!open_) {
         throw StoreError("表 c 没有打开");
+    }
+    if (busy_) {
+        throw StoreError("表 c 正忙");
     }
 }
 
@@ -452,24 +476,78 @@ std::optional<int> NoteTable::findContaining(int field, std::string_view keyword
     if (keyword.empty() || fromRow < 0 || fromRow >= count()) {
         return std::nullopt;
     }
-    auto& scan = statements_->scanField[static_cast<std::size_t>(field)];
-    if (!scan) {
-        scan = std::make_unique<Statement>(connection_.handle(), schema_->scanField(field));
+    std::int64_t fromRowid = rowidAt(fromRow);
+    WorkProgress progress(count() - fromRow);
+    for (;;) {
+        const std::optional<std::int64_t> found = scanFor(field, keyword, fromRowid, progress);
+        if (!found) {
+            return std::nullopt;
+        }
+        // A row another program added since the rows were read is not among them: go on.
+        const std::optional<int> row = rows_->rowOf(*found, statements_->rowSource);
+        takeCountCorrection();
+        if (row) {
+            return row;
+        }
+        fromRowid = *found + 1;
     }
-    const std::int64_t fromRowid = rowidAt(fromRow);
-    ResetGuard reset(*scan);
-    scan->bind(1, fromRowid);
-    while (scan->step()) {
-        if (containsBytes(scan->text(1), keyword)) {
-            // Rows another program added since opening may not be in the list; skip them.
-            const std::optional<int> row = rows_->rowOf(scan->int64(0), statements_->rowSource);
-            takeCountCorrection();
-            if (row) {
-                return row;
+}
+
+// The first rowid from fromRowid on whose field holds the keyword, read through a connection
+// of its own by the work runner, a row at a time.
+std::optional<std::int64_t> NoteTable::scanFor(int field, std::string_view keyword,
+                                               std::int64_t fromRowid, WorkProgress& progress) {
+    constexpr std::int64_t kRowsBetweenLooks = 256;
+    const std::string sql = schema_->scanField(field);
+    std::optional<std::int64_t> found;
+    runLongWork(WorkKind::Search, true, progress, [&] {
+        Database reader;
+        openWorkConnection(reader, progress);
+        Statement scan(reader.handle(), sql);
+        scan.bind(1, fromRowid);
+        std::int64_t read = 0;
+        while (scan.step()) {
+            if (containsBytes(scan.text(1), keyword)) {
+                found = scan.int64(0);
+                break;
+            }
+            if (++read % kRowsBetweenLooks == 0) {
+                progress.advance(kRowsBetweenLooks);
             }
         }
+    });
+    return found;
+}
+
+void NoteTable::openWorkConnection(Database& database, const WorkProgress& progress) const {
+    database.open(connection_.path());
+    database.setBusyTimeout(connection_.busyTimeout());
+    database.stopWhenRequested(&progress);
+}
+
+void NoteTable::runLongWork(WorkKind kind, bool canStop, WorkProgress& progress,
+                            const std::function<void()>& work) {
+    busy_ = true;
+    try {
+        runner_->run(kind, canStop, progress, [&] {
+            try {
+                work();
+            } catch (const StoreError& failure) {
+                // A statement stopped on request says so only by its interruption.
+                if (progress.stopRequested()) {
+                    throw WorkStopped();
+                }
+                throw;
+            }
+            if (progress.stopRequested() && canStop) {
+                throw WorkStopped();
+            }
+        });
+    } catch (...) {
+        busy_ = false;
+        throw;
     }
-    return std::nullopt;
+    busy_ = false;
 }
 
 void NoteTable::beginEdit() {
@@ -688,21 +766,35 @@ void NoteTable::removeAll() {
     requireOpen();
     refreshIfChangedElsewhere();
     settle();
+    // In one transaction, so that all go or none do; a batch at a time, to tell how far it is.
+    WorkProgress progress(count());
     try {
-        reconnectForWriting();
-        statements_->deleteAll.run();
+        runLongWork(WorkKind::DeleteAll, true, progress, [&] {
+            Database writer;
+            openWorkConnection(writer, progress);
+            Transaction transaction(writer, Transaction::Kind::Immediate);
+            Statement batch(writer.handle(), schema_->deleteFirstRows());
+            for (;;) {
+                if (progress.stopRequested()) {
+                    throw WorkStopped();
+                }
+                batch.bind(1, std::int64_t{kDeleteBatch});
+                batch.run();
+                const std::int64_t deleted = writer.changes();
+                if (deleted == 0) {
+                    break;
+                }
+                progress.advance(deleted);
+            }
+            transaction.commit();
+        });
+    } catch (const WorkStopped&) {
+        throw;
     } catch (const StoreError& error) {
         failWrite(error);
     }
-    const int removed = count();
-    rows_->assign({});
-    titles_->clear();
-    currentCache_.reset();
-    current_ = -1;
-    if (removed > 0) {
-        notify([removed](TableObserver& o) { o.rowsRemoved(0, removed); });
-    }
-    notify([](TableObserver& o) { o.currentChanged(-1); });
+    // Taken up as any other connection's commit: the rows are read again, none now.
+    refreshIfChangedElsewhere();
 }
 
 std::vector<GridValue> NoteTable::gridRow(int row) {
@@ -744,6 +836,10 @@ std::vector<GridValue> NoteTable::gridRow(int row) {
         }
     }
     return values;
+}
+
+void NoteTable::setWorkRunner(WorkRunner* runner) {
+    runner_ = runner != nullptr ? runner : &inlineRunner();
 }
 
 void NoteTable::addObserver(TableObserver* observer) {

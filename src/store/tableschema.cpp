@@ -182,4 +182,9 @@ std::string TableSchema::deleteAll() const {
     return "DELETE FROM " + table();
 }
 
+std::string TableSchema::deleteFirstRows() const {
+    return "DELETE FROM " + table() + " WHERE rowid IN (SELECT rowid FROM " + table() +
+           " ORDER BY rowid LIMIT ?)";
+}
+
 }  // namespace store

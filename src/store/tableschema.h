@@ -45,6 +45,8 @@ struct TableSchema {
     std::string update(const std::vector<int>& assigned) const;
     std::string deleteRow() const;
     std::string deleteAll() const;
+    // The first ?1 rows in rowid order.
+    std::string deleteFirstRows() const;
 };
 
 }  // namespace store

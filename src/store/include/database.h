@@ -5,6 +5,7 @@
 // file locked by another process waits for it a bounded time, then fails.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 struct sqlite3;
 
 namespace store {
+
+class WorkProgress;
 
 class Database {
 public:
@@ -41,6 +44,12 @@ public:
     static constexpr int kBusyTimeoutMs = 2000;
     // Until the connection is opened again; a WaitLimit that ends brings this back.
     void setBusyTimeout(int milliseconds);
+    int busyTimeout() const noexcept { return busyTimeoutMs_; }
+
+    // Rows the last write changed.
+    std::int64_t changes() const;
+    // While set, a statement stops with SQLITE_INTERRUPT soon after progress is asked to stop.
+    void stopWhenRequested(const WorkProgress* progress);
 
     // Lets the statements run while it lives wait at most the given time for another
     // process's lock; then the wait the connection had before comes back, so limits nest.

@@ -29,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "longwork.h"
+
 namespace store {
 
 class Database;
@@ -123,7 +125,7 @@ public:
     bool findTitle(std::string_view title);
     // The first row at or after fromRow whose field holds the keyword, letter case included.
     // Reads only that field, in one pass; does not move the cursor. An empty keyword
-    // matches nothing.
+    // matches nothing. Long work: it may be stopped, and then throws WorkStopped.
     std::optional<int> findContaining(int field, std::string_view keyword, int fromRow);
 
     // Posts a pending record when a field was assigned, drops it otherwise; a failed post
@@ -135,7 +137,8 @@ public:
     void post();
     void cancel();  // drops a pending record
     void remove();
-    // Deletes every record in one transaction: all go or none do.
+    // Deletes every record in one transaction: all go or none do. Long work (longwork.h): it
+    // may be stopped, and then throws WorkStopped with every record still there.
     void removeAll();
 
     // The values the grid shows for one row, with a pending change to the current record in
@@ -156,6 +159,11 @@ public:
     // not fail: a file it cannot look at now is looked at next time.
     bool refreshIfChangedElsewhere();
 
+    // Who runs long work (deleting every note, a search, the first count); the store's own,
+    // on the calling thread, when none is given. While it runs, the table is busy: every
+    // operation on it fails at once, and it does not look for other programs' changes.
+    void setWorkRunner(WorkRunner* runner);
+
     void addObserver(TableObserver* observer);
     void removeObserver(TableObserver* observer);
 
@@ -167,6 +175,12 @@ private:
     void requireField(int field) const;
     void prepareStatements();
     void loadCount();
+    bool addCounter();
+    std::optional<std::int64_t> scanFor(int field, std::string_view keyword, std::int64_t fromRowid,
+                                        WorkProgress& progress);
+    void openWorkConnection(Database& database, const WorkProgress& progress) const;
+    void runLongWork(WorkKind kind, bool canStop, WorkProgress& progress,
+                     const std::function<void()>& work);
     std::int64_t rowidAt(int row);
     void takeCountCorrection();
     void adoptRecount();
@@ -208,6 +222,8 @@ private:
     // once it is settled.
     bool rowsStale_ = false;
     std::vector<TableObserver*> observers_;
+    WorkRunner* runner_;
+    bool busy_ = false;
 };
 
 }  // namespace store
