@@ -16,6 +16,7 @@
 #include "instanceguard.h"
 #include "notemodel.h"
 #include "notetable.h"
+#include "progresswindow.h"
 
 class QFrame;
 class QLabel;
@@ -31,8 +32,10 @@ class Tform1 final : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The notes file is looked for beside executablePath.
-    Tform1(platform::Dialogs& dialogs, const QString& executablePath, QWidget* parent = nullptr);
+    // The notes file is looked for beside executablePath. Long work on it shows its progress
+    // window once it has lasted progressDelayMs.
+    Tform1(platform::Dialogs& dialogs, const QString& executablePath,
+           int progressDelayMs = ProgressWindow::kDefaultDelayMs, QWidget* parent = nullptr);
     ~Tform1() override;
 
     // True when FormCreate found another copy running: this one is to end at once.
@@ -68,6 +71,7 @@ private:
 
     platform::Dialogs& dialogs_;
     platform::InstanceGuard instanceGuard_;
+    ProgressWindow longWork_;
     // The store: the connection, the table with its cursor, and the model that binds the
     // grid and the content view to the cursor.
     store::Database ado;

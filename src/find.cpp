@@ -203,6 +203,10 @@ void Tfin::SpeedButton1Click() {
             enableKeywordBox();
             return;
         }
+    } catch (const store::WorkStopped&) {
+        // Stopped by the user: the cursor stays where it was, and nothing is said.
+        enableKeywordBox();
+        return;
     } catch (const std::exception&) {
         // A failure leaves the cursor wherever it stood when the failure came.
         enableKeywordBox();
@@ -229,6 +233,9 @@ void Tfin::SpeedButton2Click() {
             enableKeywordBox();
             return;
         }
+    } catch (const store::WorkStopped&) {
+        enableKeywordBox();
+        return;
     } catch (const std::exception&) {
         enableKeywordBox();
     }
