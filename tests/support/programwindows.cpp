@@ -39,7 +39,8 @@ void ProgramWindows::start() {
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QString::fromStdString(runtime.string())));
-    form_ = std::make_unique<Tform1>(dialogs, QString::fromStdString(dir_.file("Project1")));
+    form_ = std::make_unique<Tform1>(dialogs, QString::fromStdString(dir_.file("Project1")),
+                                     progressDelayMs);
     form1 = form_.get();
     editor_ = std::make_unique<Tad>(dialogs);
     ad = editor_.get();

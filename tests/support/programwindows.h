@@ -47,6 +47,9 @@ public:
     QString countLine() const;
 
     ScriptedDialogs dialogs;
+    // How long the program's long work runs before its progress window shows; set before
+    // start().
+    int progressDelayMs = 500;
 
 private:
     TempDir dir_;
