@@ -793,8 +793,17 @@ void NoteTable::removeAll() {
     } catch (const StoreError& error) {
         failWrite(error);
     }
-    // Taken up as any other connection's commit: the rows are read again, none now.
-    refreshIfChangedElsewhere();
+    // No note is left: no other program could write while the transaction held the file.
+    // Known without reading the file again, which might fail now that the work is done.
+    const int removed = count();
+    rows_->assign({});
+    titles_->clear();
+    currentCache_.reset();
+    current_ = -1;
+    if (removed > 0) {
+        notify([removed](TableObserver& o) { o.rowsRemoved(0, removed); });
+    }
+    notify([](TableObserver& o) { o.currentChanged(-1); });
 }
 
 std::vector<GridValue> NoteTable::gridRow(int row) {

@@ -263,11 +263,9 @@ TEST_F(NoteTableTest, ObserversHearEveryChangeAfterItIsMade) {
     table1.remove();
     table1.removeAll();
     table1.removeObserver(&observer);
-    // Deleting every note is done on a connection of its own: the table takes it up as any
-    // other connection's commit, by reading its rows again.
     EXPECT_THAT(observer.events,
                 ElementsAre("reset", "current 1", "changed 1", "inserted 2+1", "current 2",
-                            "current 0", "removed 0+1", "current 0", "reset"));
+                            "current 0", "removed 0+1", "current 0", "removed 0+2", "current -1"));
     EXPECT_EQ(table1.count(), 0);
     EXPECT_EQ(table1.currentRow(), -1);
 }
