@@ -98,6 +98,14 @@ void NoteTable::open() {
         // Before the rows are read: a commit of another program while they are read shows.
         seenVersion_ = dataVersion();
         loadCount();
+    } catch (const StoreError& error) {
+        close();
+        // SQLite's own message names no file; the ones the store makes itself do.
+        if (error.resultCode() == 0) {
+            throw;
+        }
+        throw StoreError("无法读取数据库文件 " + connection_.path() + ": " + error.what(),
+                         error.resultCode());
     } catch (...) {
         close();
         throw;
