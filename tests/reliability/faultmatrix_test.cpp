@@ -1,0 +1,365 @@
+// The fault matrix: every write a user makes through the program (writepaths.h), failed at
+// each of its file operations in turn by each fault the fault VFS makes - an I/O error that
+// lasts, a disk that stays full, a power cut. At every failure point:
+// - the write's handler does what it must whichever way the write went (checked by the
+//   write itself), and the program goes on running;
+// - the file, read again (after the power cut, in that mode), passes SQLite's integrity check
+//   and holds the whole write or none of it, every note written before as it was; a write
+//   the user was told was done is in it;
+// - with the fault gone, the same action (in the program as the failure left it, or in the
+//   program started again after a power cut) goes through and leaves the file a run without
+//   a fault leaves.
+// A path is first run without a fault to count its operations and to see what it writes.
+// Each cell (write × fault) is a test of its own, so that they run side by side; the table of
+// what happened is printed when the tests end.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Unit1.h"
+#include "faultvfs.h"
+#include "notetable.h"
+#include "runningprogram.h"
+#include "sqlitefile.h"
+#include "tempdir.h"
+#include "writepaths.h"
+
+namespace {
+
+using faultmatrix::FileState;
+using faultmatrix::integrityOf;
+using faultmatrix::readFileState;
+using faultmatrix::Told;
+using faultmatrix::WritePath;
+using faultmatrix::WriteRun;
+using testsupport::FaultVfs;
+using testsupport::TempDir;
+using Fault = FaultVfs::Fault;
+
+// A write of more file operations than this is failed at this many of them, evenly spread.
+constexpr int kMostFailurePoints = 200;
+// Failing failure points after which a cell stops: enough to show the pattern.
+constexpr int kMostFailingPoints = 3;
+
+const char* faultName(Fault fault) {
+    switch (fault) {
+        case Fault::None:
+            return "None";
+        case Fault::IoError:
+            return "IoError";
+        case Fault::DiskFull:
+            return "DiskFull";
+        case Fault::PowerLoss:
+            return "PowerLoss";
+    }
+    return "?";
+}
+
+struct Cell {
+    const WritePath* path;
+    Fault fault;
+};
+
+void PrintTo(const Cell& cell, std::ostream* out) {
+    *out << cell.path->name << " under " << faultName(cell.fault);
+}
+
+std::string cellName(const testing::TestParamInfo<Cell>& cell) {
+    return std::string(cell.param.path->name) + "_" + faultName(cell.param.fault);
+}
+
+std::vector<Cell> allCells() {
+    std::vector<Cell> cells;
+    for (const WritePath& path : faultmatrix::writePaths()) {
+        for (const Fault fault : {Fault::IoError, Fault::DiskFull, Fault::PowerLoss}) {
+            cells.push_back({&path, fault});
+        }
+    }
+    return cells;
+}
+
+// What the file held after a failure point.
+enum class Holds { WholeWrite, NoneOfIt, Neither };
+
+void PrintTo(Holds holds, std::ostream* out) {
+    *out << (holds == Holds::WholeWrite ? "the whole write"
+             : holds == Holds::NoneOfIt ? "none of the write"
+                                        : "part of the write");
+}
+
+// What happened over a cell's failure points.
+struct Tally {
+    int operations = 0;
+    int points = 0;  // the failure points chosen
+    int tried = 0;
+    int hit = 0;  // points at which the fault failed a call at all
+    int toldDone = 0;
+    int toldFailed = 0;
+    int wholeWrite = 0;
+    int noneOfIt = 0;
+    int neither = 0;
+    int triedAgain = 0;
+    int doneAgain = 0;
+};
+
+// The matrix as a table, one row per cell run in this process, printed when the tests end.
+class MatrixTable : public testing::Environment {
+public:
+    static void add(const Cell& cell, const Tally& tally) {
+        std::ostringstream row;
+        row << "| " << cell.path->name << " | " << faultName(cell.fault) << " | " << tally.tried
+            << " of " << tally.operations
+            << (tally.points < tally.operations ? " (evenly sampled)" : "")
+            << (tally.tried < tally.points ? " (stopped at a failure)" : "") << " | " << tally.hit
+            << " | " << tally.toldDone << " | " << tally.toldFailed << " | " << tally.wholeWrite
+            << " | " << tally.noneOfIt << " | "
+            << (tally.neither == 0 ? "held" : "BROKEN " + std::to_string(tally.neither)) << " | "
+            << tally.doneAgain << " of " << tally.triedAgain << " |";
+        rows().push_back(row.str());
+    }
+
+    void TearDown() override {
+        if (rows().empty()) {
+            return;
+        }
+        std::cout << "\nFault matrix: each write failed at each failure point (a file operation "
+                     "it makes, counted in a run without a fault)\n"
+                  << "| write | fault | failure points of operations | fault hit | told done | "
+                     "told failed | file: whole write | file: none of it | all or nothing | "
+                     "done when tried again |\n"
+                  << "|---|---|---|---|---|---|---|---|---|---|\n";
+        for (const std::string& row : rows()) {
+            std::cout << row << '\n';
+        }
+        std::cout << std::flush;
+    }
+
+private:
+    static std::vector<std::string>& rows() {
+        static std::vector<std::string> collected;
+        return collected;
+    }
+};
+
+[[maybe_unused]] testing::Environment* const kMatrixTable =
+    testing::AddGlobalTestEnvironment(new MatrixTable);
+
+// 1..count, or kMostFailurePoints of them evenly spread from the first to the last.
+std::vector<int> failurePoints(int count) {
+    std::vector<int> points;
+    if (count <= kMostFailurePoints) {
+        for (int n = 1; n <= count; ++n) {
+            points.push_back(n);
+        }
+        return points;
+    }
+    for (int i = 0; i < kMostFailurePoints; ++i) {
+        points.push_back(1 + static_cast<int>(static_cast<long long>(i) * (count - 1) /
+                                              (kMostFailurePoints - 1)));
+    }
+    return points;
+}
+
+// Failed checks of the running test so far.
+int failuresSoFar() {
+    return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
+std::string describeState(const FileState& state) {
+    return testing::PrintToString(state);
+}
+
+class FaultMatrixTest : public testing::TestWithParam<Cell> {
+protected:
+    struct Reference {
+        FileState before;
+        FileState after;
+        std::vector<FaultVfs::Operation> operations;
+    };
+
+    const WritePath& path() const { return *GetParam().path; }
+    Fault fault() const { return GetParam().fault; }
+
+    // A folder with the write's starting file in it.
+    void prepareFolder(const WriteRun& run) const {
+        std::filesystem::copy_file(startingFile_, run.databasePath());
+    }
+
+    Reference runWithoutFault();
+    void runFailingAt(int failAt, const Reference& reference, Tally& tally);
+
+    TempDir templates_;
+    // Made before the fault VFS, so that it is all on the disk and no power cut loses it.
+    const std::string startingFile_ = [this] {
+        const std::string file = templates_.file("c.mdb");
+        GetParam().path->makeFile(file);
+        return file;
+    }();
+    // Before any program opens a store: the store's connections go through it.
+    FaultVfs vfs_;
+};
+
+FaultMatrixTest::Reference FaultMatrixTest::runWithoutFault() {
+    const TempDir folder;
+    WriteRun run{folder.path(), Fault::None, {}};
+    const std::string file = run.databasePath();
+    prepareFolder(run);
+    path().prepare(run);
+    Reference reference;
+    reference.before = readFileState(file);
+
+    vfs_.arm(Fault::None);
+    const Told told = path().write(run);
+    reference.operations = vfs_.operations();
+    vfs_.disarm();
+    EXPECT_EQ(told, Told::Done) << "the write without a fault";
+
+    run.program.reset();
+    EXPECT_EQ(integrityOf(file), "ok");
+    reference.after = readFileState(file);
+    EXPECT_NE(reference.after, reference.before) << "the write without a fault changed nothing";
+    vfs_.simulatePowerLoss();
+    return reference;
+}
+
+void FaultMatrixTest::runFailingAt(int failAt, const Reference& reference, Tally& tally) {
+    const TempDir folder;
+    WriteRun run{folder.path(), fault(), {}};
+    const std::string file = run.databasePath();
+    prepareFolder(run);
+    path().prepare(run);
+    ASSERT_EQ(readFileState(file), reference.before) << "the steps before the write";
+
+    vfs_.arm(fault(), failAt);
+    const Told told = path().write(run);
+    tally.hit += vfs_.failureCount() > 0 ? 1 : 0;
+    (told == Told::Done ? tally.toldDone : tally.toldFailed) += 1;
+    if (fault() == Fault::PowerLoss) {
+        run.program.reset();
+        vfs_.simulatePowerLoss();
+    } else {
+        vfs_.disarm();
+    }
+
+    // The file as the next program to open it finds it.
+    EXPECT_EQ(integrityOf(file), "ok");
+    const FileState found = readFileState(file);
+    const Holds holds = found == reference.after    ? Holds::WholeWrite
+                        : found == reference.before ? Holds::NoneOfIt
+                                                    : Holds::Neither;
+    (holds == Holds::WholeWrite ? tally.wholeWrite
+     : holds == Holds::NoneOfIt ? tally.noneOfIt
+                                : tally.neither) += 1;
+    EXPECT_NE(holds, Holds::Neither)
+        << "the file holds part of the write\n  found:  " << describeState(found)
+        << "\n  before: " << describeState(reference.before)
+        << "\n  after:  " << describeState(reference.after);
+    if (told == Told::Done && path().doneMeansWritten) {
+        EXPECT_EQ(holds, Holds::WholeWrite) << "the user was told of a write the file lacks";
+    }
+    if (run.program) {
+        store::NoteTable& notes = run.program->main().notes();
+        // A pending record stands for what the store is about to write, not what it holds.
+        if (notes.isOpen() && !notes.hasPending()) {
+            EXPECT_EQ(static_cast<std::size_t>(notes.count()), found.notes.size())
+                << "the program shows another number of notes than the file holds";
+        }
+    }
+
+    if (told == Told::Failed || holds != Holds::WholeWrite) {
+        ++tally.triedAgain;
+        Told again = Told::Failed;
+        if (run.program) {
+            again = path().write(run);
+        } else if (path().againAfterRestart != nullptr) {
+            again = path().againAfterRestart(run);
+        } else {
+            path().prepare(run);
+            again = path().write(run);
+        }
+        tally.doneAgain += again == Told::Done ? 1 : 0;
+        EXPECT_EQ(again, Told::Done) << "the same action again, with the fault gone";
+    }
+    run.program.reset();
+    EXPECT_EQ(integrityOf(file), "ok");
+    EXPECT_EQ(readFileState(file), reference.after) << "the file after the write went through";
+    // What the folder's files left in the cache goes with the folder.
+    vfs_.simulatePowerLoss();
+}
+
+TEST_P(FaultMatrixTest, EveryFailurePointLeavesAWholeFileAndTheWriteThenGoesThrough) {
+    const Reference reference = runWithoutFault();
+    ASSERT_FALSE(HasFailure()) << "the write fails without a fault";
+    const int operations = static_cast<int>(reference.operations.size());
+    ASSERT_GT(operations, 0);
+
+    Tally tally;
+    tally.operations = operations;
+    const std::vector<int> points = failurePoints(operations);
+    tally.points = static_cast<int>(points.size());
+    int failingPoints = 0;
+    for (const int failAt : points) {
+        SCOPED_TRACE(faultName(fault()) + std::string(" at call ") + std::to_string(failAt) +
+                     " of " + std::to_string(operations) + ": " +
+                     describe(reference.operations[static_cast<std::size_t>(failAt - 1)]));
+        const int failuresBefore = failuresSoFar();
+        ++tally.tried;
+        runFailingAt(failAt, reference, tally);
+        if (failuresSoFar() > failuresBefore && ++failingPoints == kMostFailingPoints) {
+            ADD_FAILURE() << "stopped after " << kMostFailingPoints << " failing failure points";
+            break;
+        }
+    }
+    MatrixTable::add(GetParam(), tally);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, FaultMatrixTest, testing::ValuesIn(allCells()), cellName);
+
+// Found by the matrix: a start that opened the connection but then could not read the notes
+// showed SQLite's bare "disk I/O error.", naming no file.
+TEST(StartFailureTest, EveryStartThatCannotReadTheFileNamesItInTheErrorBox) {
+    const TempDir templates;
+    const std::string startingFile = templates.file("c.mdb");
+    testsupport::makeNotesFile(startingFile, {{"题目", "内容"}});
+    FaultVfs vfs;
+    int operations = 0;
+    {
+        const TempDir folder;
+        std::filesystem::copy_file(startingFile, folder.file("c.mdb"));
+        vfs.arm(Fault::None);
+        const faultmatrix::RunningProgram program(folder.path());
+        operations = vfs.operationCount();
+        vfs.disarm();
+    }
+    int failedStarts = 0;
+    for (int failAt = 1; failAt <= operations; ++failAt) {
+        SCOPED_TRACE("I/O error from call " + std::to_string(failAt) + " of the start on");
+        const TempDir folder;
+        const std::string file = folder.file("c.mdb");
+        std::filesystem::copy_file(startingFile, file);
+        vfs.arm(Fault::IoError, failAt);
+        {
+            const faultmatrix::RunningProgram program(folder.path());
+            if (!program.main().notes().isOpen()) {
+                ++failedStarts;
+                ASSERT_THAT(program.dialogs.shown(),
+                            testing::ElementsAre(
+                                testing::Field(&testsupport::ScriptedDialogs::Entry::kind,
+                                               testsupport::ScriptedDialogs::Kind::Error)));
+                EXPECT_THAT(program.dialogs.shown().front().text.toStdString(),
+                            testing::HasSubstr(file));
+            }
+        }
+        vfs.simulatePowerLoss();
+    }
+    EXPECT_GT(failedStarts, 0) << "no start failed: the faults never reached the reading";
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+#include "writepaths.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+#include "Unit1.h"
+#include "add.h"
+#include "notetable.h"
+#include "readable.h"
+
+namespace faultmatrix {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::AnyOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testsupport::SqliteFile;
+using Entry = testsupport::ScriptedDialogs::Entry;
+using Kind = testsupport::ScriptedDialogs::Kind;
+using EditorMode = RunningProgram::EditorMode;
+
+constexpr int kStartingNotes = 30;
+// The note modified or deleted: one in the middle, so that the rows after it move.
+constexpr int kTargetRow = 12;
+
+const QString kAdded = u"添加成功!"_s;
+const QString kModified = u"修改成功!"_s;
+const QString kWriteFailed = u"在添加过程中发生错误,请检查您的内容是否过多"_s;
+const QString kDeleted = u"删除成功"_s;
+const QString kAllDeleted = u"已经全部删除"_s;
+const QString kAskDeleteAll = u"真的要全部删除吗?"_s;
+
+const char* const kCounterParts = R"sql(
+SELECT count(*) FROM sqlite_schema
+WHERE (type = 'table' AND name = 'c_count')
+   OR (type = 'trigger' AND name IN ('c_count_insert', 'c_count_delete')))sql";
+
+std::vector<Note> startingNotes() {
+    std::vector<Note> notes;
+    for (int i = 1; i <= kStartingNotes; ++i) {
+        const std::string number = std::to_string(i);
+        notes.emplace_back("笔记" + number, "第" + number + "条笔记\r\n" +
+                                                std::string(120, static_cast<char>('a' + i % 26)));
+    }
+    return notes;
+}
+
+// Long enough to need overflow pages: the database file grows with it, so a full disk meets
+// the database file as well as the journal.
+QString longContent(const QString& line) {
+    QStringList lines;
+    for (int i = 1; i <= 100; ++i) {
+        lines.append(u"%1 第%2行"_s.arg(line).arg(i));
+    }
+    return lines.join(u'\n');
+}
+
+const QString kAddedTitle = u"新的笔记"_s;
+const QString kAddedContent = longContent(u"新笔记的内容"_s);
+const QString kModifiedTitle = u"改过的笔记"_s;
+const QString kModifiedContent = longContent(u"改过的内容"_s);
+const QString kWrittenBackTitle = u"写回的笔记"_s;
+const QString kWrittenBackContent = longContent(u"别的程序删掉之后写回的内容"_s);
+
+Entry message(const QString& text) {
+    return {Kind::Message, text};
+}
+
+Entry confirm(const QString& text) {
+    return {Kind::Confirm, text};
+}
+
+QString countLineFor(int count) {
+    return u"现在共有内容:%1条"_s.arg(count);
+}
+
+std::vector<Entry> boxesSince(const RunningProgram& program, std::size_t first) {
+    const std::vector<Entry>& shown = program.dialogs.shown();
+    return {shown.begin() + static_cast<std::ptrdiff_t>(first), shown.end()};
+}
+
+void expectWindowsShowStore(const RunningProgram& program) {
+    store::NoteTable& notes = program.main().notes();
+    if (!notes.isOpen()) {
+        EXPECT_EQ(program.grid().model()->rowCount(), 0) << "a store that is not open has no rows";
+        return;
+    }
+    EXPECT_EQ(program.grid().model()->rowCount(), notes.count())
+        << "the grid's rows against the store's count";
+    EXPECT_EQ(program.grid().currentIndex().row(), notes.currentRow())
+        << "the grid's current row against the store's cursor";
+}
+
+// ---- the files the writes start from
+
+void makeStartingFile(const std::string& path) {
+    testsupport::makeNotesFile(path, startingNotes());
+}
+
+void makeFileWithoutCounter(const std::string& path) {
+    testsupport::makeNotesFileWithoutCounter(path, startingNotes());
+}
+
+// ---- the writes
+
+// Done: its message, the editor gone and the main window back with the new count. Failed: the
+// failure message over the editor, which keeps its text; the note stays pending in the store.
+Told confirmEditor(WriteRun& run, const QString& doneMessage, bool addsANote) {
+    RunningProgram& program = *run.program;
+    store::NoteTable& notes = program.main().notes();
+    const std::size_t boxesBefore = program.dialogs.shown().size();
+    const QString countLineBefore = program.countLine();
+    const QString title = program.titleBox().text();
+    const QString content = program.contentBox().toPlainText();
+
+    EXPECT_NO_THROW(program.editor().BitBtn1Click());
+    QCoreApplication::processEvents();
+
+    expectWindowsShowStore(program);
+    const std::vector<Entry> boxes = boxesSince(program, boxesBefore);
+    if (boxes == std::vector<Entry>{message(doneMessage)}) {
+        EXPECT_FALSE(program.editor().isVisible());
+        EXPECT_TRUE(program.main().isVisible());
+        EXPECT_FALSE(notes.hasPending());
+        EXPECT_EQ(program.countLine(), countLineFor(notes.count()));
+        return Told::Done;
+    }
+    EXPECT_THAT(boxes, ElementsAre(message(kWriteFailed)));
+    EXPECT_TRUE(program.editor().isVisible()) << "the editor closed after a failed write";
+    EXPECT_FALSE(program.main().isVisible());
+    EXPECT_EQ(program.titleBox().text(), title);
+    EXPECT_EQ(program.contentBox().toPlainText(), content);
+    EXPECT_TRUE(notes.hasPending()) << "the note is no longer pending after a failed write";
+    EXPECT_EQ(notes.pendingIsNew(), addsANote);
+    EXPECT_EQ(program.countLine(), countLineBefore);
+    return Told::Failed;
+}
+
+Told confirmAdd(WriteRun& run) {
+    return confirmEditor(run, kAdded, true);
+}
+
+Told confirmModify(WriteRun& run) {
+    return confirmEditor(run, kModified, false);
+}
+
+// A delete command answered Yes. Done: the question, then the message, and the new count.
+// Failed: silence after the question (or before it, when the title could not be read), the
+// notes and the count as they were.
+Told deleteAnsweringYes(WriteRun& run, void (Tform1::*command)(), const QString& question,
+                        const QString& doneMessage) {
+    RunningProgram& program = *run.program;
+    store::NoteTable& notes = program.main().notes();
+    const std::size_t boxesBefore = program.dialogs.shown().size();
+    const QString countLineBefore = program.countLine();
+    const int countBefore = notes.count();
+
+    program.dialogs.answerNext(true);
+    EXPECT_NO_THROW((program.main().*command)());
+    program.dialogs.forgetAnswers();
+    QCoreApplication::processEvents();
+
+    expectWindowsShowStore(program);
+    const std::vector<Entry> boxes = boxesSince(program, boxesBefore);
+    if (boxes == std::vector<Entry>{confirm(question), message(doneMessage)}) {
+        EXPECT_EQ(program.countLine(), countLineFor(notes.count()));
+        return Told::Done;
+    }
+    EXPECT_THAT(boxes, AnyOf(IsEmpty(), ElementsAre(confirm(question))));
+    EXPECT_EQ(notes.count(), countBefore);
+    EXPECT_EQ(program.countLine(), countLineBefore);
+    return Told::Failed;
+}
+
+Told deleteTarget(WriteRun& run) {
+    const QString title = QString::fromStdString(startingNotes()[kTargetRow].first);
+    return deleteAnsweringYes(run, &Tform1::btndelClick,
+                              u"真的要删除\"%1\"这个内容吗?"_s.arg(title), kDeleted);
+}
+
+Told deleteAll(WriteRun& run) {
+    return deleteAnsweringYes(run, &Tform1::btndelallClick, kAskDeleteAll, kAllDeleted);
+}
+
+// The program starting over the file, which makes the counter the file lacks. Done: it opened,
+// with the counter or counting the notes. Failed: an error box naming the file, and the
+// windows empty; only a file that cannot be read may fail so, and a full disk leaves the file
+// readable.
+Told startProgram(WriteRun& run) {
+    run.program.reset();
+    run.program.emplace(run.folder);
+    RunningProgram& program = *run.program;
+    store::NoteTable& notes = program.main().notes();
+    expectWindowsShowStore(program);
+    if (notes.isOpen()) {
+        EXPECT_THAT(program.dialogs.shown(), IsEmpty());
+        EXPECT_EQ(program.countLine(), countLineFor(notes.count()));
+        return Told::Done;
+    }
+    EXPECT_NE(run.fault, Fault::DiskFull) << "a file that a full disk leaves readable must open";
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(testing::Field(&Entry::kind, Kind::Error)));
+    if (!program.dialogs.shown().empty()) {
+        EXPECT_THAT(program.dialogs.shown().front().text.toStdString(),
+                    HasSubstr(run.databasePath()))
+            << "the error box does not name the file";
+    }
+    return Told::Failed;
+}
+
+// ---- the steps before the writes
+
+void openForAdd(WriteRun& run) {
+    run.ensureProgram().openEditor(EditorMode::Add, kAddedTitle, kAddedContent);
+}
+
+void openTargetForModify(WriteRun& run) {
+    RunningProgram& program = run.ensureProgram();
+    program.main().notes().moveTo(kTargetRow);
+    program.openEditor(EditorMode::Modify, kModifiedTitle, kModifiedContent);
+}
+
+void standOnTarget(WriteRun& run) {
+    run.ensureProgram().main().notes().moveTo(kTargetRow);
+}
+
+void startIfNotRunning(WriteRun& run) {
+    run.ensureProgram();
+}
+
+void nothingBefore(WriteRun& /*run*/) {}
+
+// The last note, so that written again after a power cut it takes the same place.
+void openLastThenOtherProgramDeletesIt(WriteRun& run) {
+    RunningProgram& program = run.ensureProgram();
+    program.main().notes().moveTo(kStartingNotes - 1);
+    program.openEditor(EditorMode::Modify, kWrittenBackTitle, kWrittenBackContent);
+    SqliteFile(run.databasePath()).exec("DELETE FROM c WHERE rowid = (SELECT max(rowid) FROM c)");
+}
+
+// After the power cut the note is gone, deleted by the other program: the user writes it
+// again as a new one.
+Told addWrittenBackNoteAgain(WriteRun& run) {
+    run.ensureProgram().openEditor(EditorMode::Add, kWrittenBackTitle, kWrittenBackContent);
+    return confirmAdd(run);
+}
+
+}  // namespace
+
+RunningProgram& WriteRun::ensureProgram() {
+    if (!program) {
+        program.emplace(folder);
+    }
+    return *program;
+}
+
+FileState readFileState(const std::string& path) {
+    SqliteFile file(path);
+    FileState state{file.notes(), std::nullopt};
+    const std::string parts = file.query(kCounterParts).at(0).at(0).value_or("");
+    if (parts == "0") {
+        return state;
+    }
+    state.counter = FileState::kBrokenCounter;
+    const auto counter = file.query("SELECT n FROM c_count WHERE typeof(n) = 'integer'");
+    if (parts == "3" && counter.size() == 1) {
+        state.counter = std::stoll(counter[0][0].value_or("-1"));
+    }
+    return state;
+}
+
+std::string integrityOf(const std::string& path) {
+    std::string found;
+    for (const auto& row : SqliteFile(path).query("PRAGMA integrity_check")) {
+        found += (found.empty() ? "" : "; ") + row.at(0).value_or("NULL");
+    }
+    return found;
+}
+
+void PrintTo(const FileState& state, std::ostream* out) {
+    *out << state.notes.size() << " notes (";
+    for (const Note& note : state.notes) {
+        *out << note.first << " [" << note.second.size() << " bytes] ";
+    }
+    *out << "), counter ";
+    if (!state.counter) {
+        *out << "absent";
+    } else if (*state.counter == FileState::kBrokenCounter) {
+        *out << "broken";
+    } else {
+        *out << *state.counter;
+    }
+}
+
+void PrintTo(Told told, std::ostream* out) {
+    *out << (told == Told::Done ? "done" : "failed");
+}
+
+const std::vector<WritePath>& writePaths() {
+    static const std::vector<WritePath> paths = {
+        {"add", makeStartingFile, openForAdd, confirmAdd, nullptr, true},
+        {"modify", makeStartingFile, openTargetForModify, confirmModify, nullptr, true},
+        {"delete", makeStartingFile, standOnTarget, deleteTarget, nullptr, true},
+        {"deleteAll", makeStartingFile, startIfNotRunning, deleteAll, nullptr, true},
+        {"counterCreation", makeFileWithoutCounter, nothingBefore, startProgram, nullptr, false},
+        {"writeBack", makeStartingFile, openLastThenOtherProgramDeletesIt, confirmModify,
+         addWrittenBackNoteAgain, true},
+    };
+    return paths;
+}
+
+}  // namespace faultmatrix
