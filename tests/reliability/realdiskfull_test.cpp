@@ -1,0 +1,151 @@
+// A real full disk, to show that the fault VFS's full disk is the one a user meets: c.mdb on
+// a small tmpfs the test mounts, filled to the last byte by a filler file. Each write of the
+// fault matrix's table (writepaths.h) is made there and fails as its handler must, leaving
+// the file as it was; then the filler goes and the same action goes through, leaving what it
+// leaves on a roomy disk. Mounting needs the right to mount (root in the test sandbox);
+// where it is refused the test is skipped and says why.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tempdir.h"
+#include "writepaths.h"
+
+namespace {
+
+using faultmatrix::FileState;
+using faultmatrix::integrityOf;
+using faultmatrix::readFileState;
+using faultmatrix::Told;
+using faultmatrix::WritePath;
+using faultmatrix::WriteRun;
+using testsupport::TempDir;
+
+// Room for the notes file and the program's lock, and little more.
+constexpr const char* kFileSystemOptions = "size=1m,mode=0700";
+
+// A tmpfs mounted on a temporary folder for the test's life.
+class SmallFileSystem {
+public:
+    SmallFileSystem() {
+        if (::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    kFileSystemOptions) == 0) {
+            mounted_ = true;
+        } else {
+            refusal_ = std::strerror(errno);
+        }
+    }
+    ~SmallFileSystem() {
+        // A file still open keeps it busy: it then goes as soon as nothing uses it.
+        if (mounted_ && ::umount2(folder_.path().c_str(), 0) != 0) {
+            ::umount2(folder_.path().c_str(), MNT_DETACH);
+        }
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& refusal() const { return refusal_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
+
+private:
+    TempDir folder_;
+    bool mounted_ = false;
+    std::string refusal_;
+};
+
+// Writes the file until the file system has no byte left; the error that stopped it, which
+// is ENOSPC when it filled up.
+int fillUp(const std::filesystem::path& filler) {
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) {
+        return errno;
+    }
+    const std::vector<char> block(64 * 1024, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    // The last page may have room for a few bytes yet.
+    while (::write(fd, block.data(), 1) == 1) {
+    }
+    const int stoppedBy = errno;
+    ::close(fd);
+    return stoppedBy;
+}
+
+struct Reference {
+    FileState before;
+    FileState after;
+};
+
+// The write on a disk with room: what the file holds before and after it.
+Reference onARoomyDisk(const WritePath& path) {
+    const TempDir folder;
+    WriteRun run{folder.path(), faultmatrix::Fault::None, {}};
+    path.makeFile(run.databasePath());
+    path.prepare(run);
+    Reference reference;
+    reference.before = readFileState(run.databasePath());
+    EXPECT_EQ(path.write(run), Told::Done) << "the write on a disk with room";
+    run.program.reset();
+    reference.after = readFileState(run.databasePath());
+    return reference;
+}
+
+class RealDiskFullTest : public testing::TestWithParam<const WritePath*> {};
+
+std::string pathName(const testing::TestParamInfo<const WritePath*>& path) {
+    return path.param->name;
+}
+
+TEST_P(RealDiskFullTest, FailsAsItMustAndGoesThroughOnceThereIsRoom) {
+    const WritePath& path = *GetParam();
+    const Reference reference = onARoomyDisk(path);
+    ASSERT_FALSE(HasFailure());
+
+    const SmallFileSystem disk;
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs to fill (" << disk.refusal()
+                     << "): this needs the right to mount, as root in the test sandbox has";
+    }
+    {
+        WriteRun run{disk.path(), faultmatrix::Fault::DiskFull, {}};
+        const std::string file = run.databasePath();
+        path.makeFile(file);
+        path.prepare(run);
+        const std::filesystem::path filler = disk.path() / "filler";
+        ASSERT_EQ(fillUp(filler), ENOSPC) << "the filler stopped before the disk was full";
+
+        const Told told = path.write(run);
+        if (path.doneMeansWritten) {
+            EXPECT_EQ(told, Told::Failed) << "a write went through on a full disk";
+        }
+        EXPECT_EQ(integrityOf(file), "ok");
+        EXPECT_EQ(readFileState(file), reference.before) << "the full disk changed the file";
+
+        std::filesystem::remove(filler);
+        EXPECT_EQ(path.write(run), Told::Done) << "the same action once there is room";
+        run.program.reset();
+        EXPECT_EQ(integrityOf(file), "ok");
+        EXPECT_EQ(readFileState(file), reference.after);
+    }
+}
+
+std::vector<const WritePath*> allPaths() {
+    std::vector<const WritePath*> paths;
+    for (const WritePath& path : faultmatrix::writePaths()) {
+        paths.push_back(&path);
+    }
+    return paths;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, RealDiskFullTest, testing::ValuesIn(allPaths()), pathName);
+
+}  // namespace
