@@ -57,7 +57,7 @@ std::vector<Note> startingNotes() {
 // the database file as well as the journal.
 QString longContent(const QString& line) {
     QStringList lines;
-    for (int i = 1; i <= 100; ++i) {
+    for (int i = 1; i <= 300; ++i) {
         lines.append(u"%1 第%2行"_s.arg(line).arg(i));
     }
     return lines.join(u'\n');
@@ -262,8 +262,11 @@ RunningProgram& WriteRun::ensureProgram() {
 }
 
 FileState readFileState(const std::string& path) {
+    if (!std::filesystem::exists(path)) {
+        return {false, {}, std::nullopt};
+    }
     SqliteFile file(path);
-    FileState state{file.notes(), std::nullopt};
+    FileState state{true, file.notes(), std::nullopt};
     const std::string parts = file.query(kCounterParts).at(0).at(0).value_or("");
     if (parts == "0") {
         return state;
@@ -277,6 +280,9 @@ FileState readFileState(const std::string& path) {
 }
 
 std::string integrityOf(const std::string& path) {
+    if (!std::filesystem::exists(path)) {
+        return "ok";
+    }
     std::string found;
     for (const auto& row : SqliteFile(path).query("PRAGMA integrity_check")) {
         found += (found.empty() ? "" : "; ") + row.at(0).value_or("NULL");
@@ -285,6 +291,10 @@ std::string integrityOf(const std::string& path) {
 }
 
 void PrintTo(const FileState& state, std::ostream* out) {
+    if (!state.exists) {
+        *out << "no file";
+        return;
+    }
     *out << state.notes.size() << " notes (";
     for (const Note& note : state.notes) {
         *out << note.first << " [" << note.second.size() << " bytes] ";

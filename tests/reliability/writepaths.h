@@ -30,15 +30,17 @@ struct FileState {
     // when it holds none of it, and this when it holds a part of it or a table of another shape.
     static constexpr std::int64_t kBrokenCounter = -1;
 
+    bool exists = true;  // false: no file, and nothing else
     std::vector<Note> notes;
     std::optional<std::int64_t> counter;
 
     friend bool operator==(const FileState&, const FileState&) = default;
 };
 
-// Read through a connection of its own.
+// Read through a connection of its own; a missing file is not made.
 FileState readFileState(const std::string& path);
-// SQLite's integrity check of the file: "ok" or what it found.
+// SQLite's integrity check of the file: "ok" or what it found. No file is whole too: "ok",
+// and the file is not made.
 std::string integrityOf(const std::string& path);
 void PrintTo(const FileState& state, std::ostream* out);
 
