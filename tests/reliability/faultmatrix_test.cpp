@@ -3,9 +3,11 @@
 // lasts, a disk that stays full, a power cut. At every failure point:
 // - the write's handler does what it must whichever way the write went (checked by the
 //   write itself), and the program goes on running;
-// - the file, read again (after the power cut, in that mode), passes SQLite's integrity check
-//   and holds the whole write or none of it, every note written before as it was; a write
-//   the user was told was done is in it;
+// - the file, read through a connection of its own (after the program ended and the power
+//   cut, in that mode; under the other faults while the program still runs, so that the
+//   user's retry can follow in it), passes SQLite's integrity check and holds the whole write
+//   or none of it, every note written before as it was; a write the user was told was done
+//   is in it;
 // - with the fault gone, the same action (in the program as the failure left it, or in the
 //   program started again after a power cut) goes through and leaves the file a run without
 //   a fault leaves.
@@ -187,9 +189,11 @@ protected:
     const WritePath& path() const { return *GetParam().path; }
     Fault fault() const { return GetParam().fault; }
 
-    // A folder with the write's starting file in it.
+    // A folder with the write's starting file in it, when the write starts from one.
     void prepareFolder(const WriteRun& run) const {
-        std::filesystem::copy_file(startingFile_, run.databasePath());
+        if (std::filesystem::exists(startingFile_)) {
+            std::filesystem::copy_file(startingFile_, run.databasePath());
+        }
     }
 
     Reference runWithoutFault();
