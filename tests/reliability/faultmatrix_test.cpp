@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTableView>
 
 #include <filesystem>
 #include <iostream>
@@ -364,6 +365,51 @@ TEST(StartFailureTest, EveryStartThatCannotReadTheFileNamesItInTheErrorBox) {
         vfs.simulatePowerLoss();
     }
     EXPECT_GT(failedStarts, 0) << "no start failed: the faults never reached the reading";
+}
+
+// Found by the matrix: delete-all writes on a connection of its own; when the file could no
+// longer be read once that had committed, the grid went on showing every note.
+TEST(DeleteAllFailureTest, WrittenDeleteIsShownWhenTheFileCannotBeReadAfterwards) {
+    const TempDir templates;
+    const std::string startingFile = templates.file("c.mdb");
+    testsupport::makeNotesFile(startingFile, {{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    FaultVfs vfs;
+    int operations = 0;
+    {
+        const TempDir folder;
+        std::filesystem::copy_file(startingFile, folder.file("c.mdb"));
+        faultmatrix::RunningProgram program(folder.path());
+        vfs.arm(Fault::None);
+        program.dialogs.answerNext(true);
+        program.main().btndelallClick();
+        operations = vfs.operationCount();
+        vfs.disarm();
+    }
+    // From the last operation back, to the first failure that comes after the commit.
+    bool metOne = false;
+    for (int failAt = operations; failAt >= 1 && !metOne; --failAt) {
+        SCOPED_TRACE("I/O error from call " + std::to_string(failAt) + " of the delete-all on");
+        const TempDir folder;
+        std::filesystem::copy_file(startingFile, folder.file("c.mdb"));
+        {
+            faultmatrix::RunningProgram program(folder.path());
+            vfs.arm(Fault::IoError, failAt);
+            program.dialogs.answerNext(true);
+            program.main().btndelallClick();
+            const bool told =
+                program.dialogs.shown().back().text == QString::fromUtf8("已经全部删除");
+            if (told && vfs.failureCount() > 0) {
+                metOne = true;
+                EXPECT_EQ(program.main().notes().count(), 0);
+                EXPECT_EQ(program.grid().model()->rowCount(), 0);
+            }
+            vfs.disarm();
+        }
+        if (metOne) {
+            EXPECT_TRUE(testsupport::SqliteFile(folder.file("c.mdb")).notes().empty());
+        }
+    }
+    EXPECT_TRUE(metOne) << "no failure came after the delete had been written";
 }
 
 }  // namespace
