@@ -385,9 +385,9 @@ TEST(DeleteAllFailureTest, WrittenDeleteIsShownWhenTheFileCannotBeReadAfterwards
         operations = vfs.operationCount();
         vfs.disarm();
     }
-    // From the last operation back, to the first failure that comes after the commit.
+    // Every failure point after the commit, where the delete has been written.
     bool metOne = false;
-    for (int failAt = operations; failAt >= 1 && !metOne; --failAt) {
+    for (int failAt = 1; failAt <= operations; ++failAt) {
         SCOPED_TRACE("I/O error from call " + std::to_string(failAt) + " of the delete-all on");
         const TempDir folder;
         std::filesystem::copy_file(startingFile, folder.file("c.mdb"));
@@ -398,16 +398,18 @@ TEST(DeleteAllFailureTest, WrittenDeleteIsShownWhenTheFileCannotBeReadAfterwards
             program.main().btndelallClick();
             const bool told =
                 program.dialogs.shown().back().text == QString::fromUtf8("已经全部删除");
-            if (told && vfs.failureCount() > 0) {
+            const bool writtenThenFailed = told && vfs.failureCount() > 0;
+            if (writtenThenFailed) {
                 metOne = true;
                 EXPECT_EQ(program.main().notes().count(), 0);
                 EXPECT_EQ(program.grid().model()->rowCount(), 0);
             }
             vfs.disarm();
+            if (!writtenThenFailed) {
+                continue;
+            }
         }
-        if (metOne) {
-            EXPECT_TRUE(testsupport::SqliteFile(folder.file("c.mdb")).notes().empty());
-        }
+        EXPECT_TRUE(testsupport::SqliteFile(folder.file("c.mdb")).notes().empty());
     }
     EXPECT_TRUE(metOne) << "no failure came after the delete had been written";
 }
