@@ -10,6 +10,8 @@
 
 #include "Unit1.h"
 #include "add.h"
+#include "importerror.h"
+#include "notesfilewriter.h"
 #include "notetable.h"
 #include "readable.h"
 
@@ -252,6 +254,45 @@ Told addWrittenBackNoteAgain(WriteRun& run) {
     return confirmAdd(run);
 }
 
+// ---- import-jet's writer, which makes a new notes file and starts no program
+
+const std::vector<Note> kImportedNotes = {
+    {"导入的一", "第一条\r\n两行"}, {"导入的二", std::string(3000, 'x')}, {"导入的三", "三"}};
+
+void noFile(const std::string& /*path*/) {}
+
+// The hidden files the writer makes beside its target while it writes.
+std::vector<std::string> leftBeside(const std::filesystem::path& folder) {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".c.mdb.import-")) {
+            left.push_back(name);
+        }
+    }
+    return left;
+}
+
+// Done: the target is there. Failed: an error naming the problem, and neither the target nor
+// the writer's hidden file is left.
+Told importNotes(WriteRun& run) {
+    try {
+        importjet::NotesFileWriter writer(run.databasePath());
+        writer.createTable({{"题目", "VARCHAR(50)"}, {"内容", "TEXT"}});
+        for (const Note& note : kImportedNotes) {
+            writer.insert({note.first, note.second});
+        }
+        writer.finish();
+    } catch (const importjet::ImportError& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr(run.databasePath()));
+        EXPECT_FALSE(std::filesystem::exists(run.databasePath())) << "a target was left";
+        EXPECT_THAT(leftBeside(run.folder), IsEmpty());
+        return Told::Failed;
+    }
+    EXPECT_THAT(leftBeside(run.folder), IsEmpty());
+    return std::filesystem::exists(run.databasePath()) ? Told::Done : Told::Failed;
+}
+
 }  // namespace
 
 RunningProgram& WriteRun::ensureProgram() {
@@ -322,6 +363,7 @@ const std::vector<WritePath>& writePaths() {
         {"counterCreation", makeFileWithoutCounter, nothingBefore, startProgram, nullptr, false},
         {"writeBack", makeStartingFile, openLastThenOtherProgramDeletesIt, confirmModify,
          addWrittenBackNoteAgain, true},
+        {"importJet", noFile, nothingBefore, importNotes, nullptr, true},
     };
     return paths;
 }

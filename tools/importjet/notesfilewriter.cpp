@@ -53,18 +53,6 @@ std::string createTemporaryFile(const std::string& target) {
     throw ImportError("cannot create a temporary file in " + folder.string());
 }
 
-void syncFile(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const std::string error = systemError();
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        throw ImportError("cannot write " + path + " to disk: " + error);
-    }
-    ::close(fd);
-}
-
 }  // namespace
 
 NotesFileWriter::TemporaryFile::~TemporaryFile() {
@@ -81,10 +69,9 @@ NotesFileWriter::NotesFileWriter(std::string target) : target_(std::move(target)
     temporary_.path = createTemporaryFile(target_);
     try {
         database_.open(temporary_.path);
-        // The file counts only once it is complete and moved into place, so it needs neither
-        // a journal nor a sync at every step: finish() syncs it once.
+        // The file counts only once it is complete and moved into place, so it needs no
+        // journal; its one commit syncs it.
         database_.exec("PRAGMA journal_mode = OFF");
-        database_.exec("PRAGMA synchronous = OFF");
         transaction_ = std::make_unique<store::Transaction>(database_);
     } catch (const store::StoreError& failure) {
         failWriting(failure);
@@ -148,7 +135,6 @@ void NotesFileWriter::finish() {
         failWriting(failure);
     }
     database_.close();
-    syncFile(temporary_.path, O_RDONLY);
     moveIntoPlace();
     temporary_.kept = true;
     // The new name must reach the disk too; a folder that refuses a sync is no reason to

@@ -38,7 +38,7 @@ public:
     void createTable(const std::vector<TargetField>& fields);
     // One record, a value for each field in createTable's order.
     void insert(const std::vector<Value>& values);
-    // Commits, syncs and moves the file into place.
+    // Commits, which syncs the file, and moves it into place.
     void finish();
 
 private:
