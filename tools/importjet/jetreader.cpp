@@ -291,6 +291,10 @@ const std::vector<JetField>& JetTable::fields() const noexcept {
     return reader_->fields;
 }
 
+long JetTable::recordCount() const noexcept {
+    return static_cast<long>(reader_->table->num_rows);
+}
+
 bool JetTable::next(std::vector<Value>& values) {
     Reader& r = *reader_;
     MdbTableDef* table = r.table.get();

@@ -65,6 +65,8 @@ public:
 
     // Reads the next record into values, one per field; false after the last one.
     bool next(std::vector<Value>& values);
+    // How many records the table's definition says it holds; for telling how far a copy is.
+    long recordCount() const noexcept;
 
 private:
     friend class JetDatabase;

@@ -2,7 +2,8 @@
 // Access/Jet format (Jet 3 or Jet 4) into a new SQLite notes file that the program opens.
 // Copies table c (or NAME) into table c of the target with every field, by its name and in
 // its order, and every record in the source's order; prints how many records it copied.
-// The target is never overwritten and appears only when complete (see NotesFileWriter).
+// The target is never overwritten and appears only when complete (see NotesFileWriter). On a
+// terminal it shows how far the copy is as it goes.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "interruptwatch.h"
 #include "jetreader.h"
 #include "notesfilewriter.h"
+#include "progressline.h"
 
 namespace {
 
@@ -128,9 +130,11 @@ Copied importTable(const Options& options) {
     target.createTable(targetFields(fields));
     std::vector<Value> record;
     Copied copied{*name};
+    ProgressLine progress(table.recordCount());
     while (table.next(record)) {
         target.insert(record);
         ++copied.records;
+        progress.copied(copied.records);
         interrupts.check();
     }
     interrupts.check();

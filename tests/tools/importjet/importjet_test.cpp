@@ -28,6 +28,7 @@ using importjettest::ExportField;
 using importjettest::jetFixture;
 using importjettest::RunResult;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 constexpr const char* kJet3 = "northwind-jet3.mdb";
@@ -314,6 +315,24 @@ TEST(ImportJetTables, FindsTheTableWhateverItsLetterCase) {
         importJet({jetFixture(kJet3), dir.file("c.mdb"), "--table", "customers"});
     ASSERT_TRUE(result.exitedWith(0)) << result.describe();
     EXPECT_THAT(result.out, HasSubstr("91 records copied from table Customers "));
+}
+
+// On a terminal import-jet tells how far the copy is; into a pipe it prints what it always
+// printed. The terminal is the one `script` gives the command it runs.
+TEST(ImportJetProgress, ShownOnATerminalOnly) {
+    testsupport::TempDir dir;
+    const std::string command = std::string("'") + IMPORT_JET_PATH + "' '" + jetFixture(kJet3) +
+                                "' '" + dir.file("c.mdb") + "' --table Customers";
+    const RunResult onTerminal = importjettest::run("script", {"-qec", command, "/dev/null"});
+    ASSERT_TRUE(onTerminal.exitedWith(0)) << onTerminal.describe();
+    EXPECT_THAT(onTerminal.out, HasSubstr("copying records: 91 of 91"));
+    EXPECT_THAT(onTerminal.out, HasSubstr("91 records copied from table Customers "));
+
+    const RunResult intoPipe =
+        importJet({jetFixture(kJet3), dir.file("again.mdb"), "--table", "Customers"});
+    ASSERT_TRUE(intoPipe.exitedWith(0)) << intoPipe.describe();
+    EXPECT_THAT(intoPipe.out, StartsWith("91 records copied from table Customers "));
+    EXPECT_THAT(intoPipe.out, Not(HasSubstr("copying")));
 }
 
 // The city of customer FOLKO, "Bräcke" in the Jet 3 file's code page.
