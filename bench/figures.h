@@ -19,6 +19,7 @@ enum class Goal {
     RatioAtMost,  // ours / baseline must not exceed target
     RatioReport,  // the ratio is reported, with no target
     ExtraAtMost,  // ours - baseline must not exceed target (a counter, in MiB)
+    AtMost,       // ours alone must not exceed target (a counter, in ms); no baseline
 };
 
 struct Figure {
@@ -27,7 +28,7 @@ struct Figure {
     std::string baselineRun;  // benchmark name of the baseline
     Goal goal = Goal::RatioAtMost;
     double target = 0;
-    std::string counter;  // for ExtraAtMost: the counter compared; otherwise the time
+    std::string counter;  // for ExtraAtMost and AtMost: the counter compared; otherwise the time
 };
 
 class FigureReporter final : public benchmark::ConsoleReporter {

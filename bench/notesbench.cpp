@@ -35,6 +35,7 @@
 #include "database.h"
 #include "figures.h"
 #include "find.h"
+#include "loopgap.h"
 #include "notetable.h"
 #include "programstart.h"
 #include "sqliteconnection.h"
@@ -187,9 +188,11 @@ public:
     using Body = std::function<void(benchmark::State&)>;
     using Setting = std::function<void(benchmark::internal::Benchmark*)>;
 
+    // rounds: fewer than the run's own for a figure whose every round takes long.
     void runPair(const std::string& ours, const Body& oursBody, const std::string& baseline,
-                 const Body& baselineBody, const Setting& setting) {
-        for (int round = 0; round < rounds_; ++round) {
+                 const Body& baselineBody, const Setting& setting,
+                 std::optional<int> rounds = std::nullopt) {
+        for (int round = 0; round < std::min(rounds.value_or(rounds_), rounds_); ++round) {
             setting(benchmark::RegisterBenchmark(ours.c_str(), guarded(oursBody))
                         ->Unit(benchmark::kMillisecond));
             setting(benchmark::RegisterBenchmark(baseline.c_str(), guarded(baselineBody))
@@ -527,6 +530,112 @@ void deleteAllFigure(Runner& runner, const Paths& paths) {
         once);
 }
 
+// Long work with its progress window, against the same with the store running the work on the
+// main thread: what keeping the windows alive costs, and how long the main thread stays away
+// from the event loop meanwhile (the gap_ms counter of the first side).
+constexpr int kLongWorkRounds = 2;
+
+void setInline(BenchWindows& windows, bool inlineWork) {
+    if (inlineWork) {
+        windows.main().notes().setWorkRunner(nullptr);
+    }
+}
+
+// SpeedButton1Click with a keyword no note holds, on 1M notes.
+void searchProgressFigure(Runner& runner, const Paths& paths) {
+    struct Searches {
+        Searches(const fs::path& withFolder, const fs::path& withoutFolder)
+            : with(withFolder), without(withoutFolder) {
+            for (BenchWindows* windows : {&with, &without}) {
+                windows->search().findChild<QRadioButton*>(u"che2"_s)->setChecked(true);
+                windows->search()
+                    .findChild<QLineEdit*>(u"Edit1"_s)
+                    ->setText(QString::fromUtf8(kMissingKeyword.data(), kMissingKeyword.size()));
+            }
+            setInline(without, true);
+        }
+        BenchWindows with;
+        BenchWindows without;
+    };
+    Lazy<Searches> searches([&] {
+        warm(paths.notes(kMillion));
+        return std::make_unique<Searches>(
+            folderReading(paths.work("search-progress-1M"), paths.notes(kMillion)),
+            folderReading(paths.work("search-inline-1M"), paths.notes(kMillion)));
+    });
+    const auto timeSearches = [](benchmark::State& state, BenchWindows& windows, bool measureGap) {
+        windows.makeCurrent();
+        bench::LoopGapMeter gaps;
+        double longestGap = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            windows.main().notes().moveTo(0);
+            windows.dialogs.forget();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+            if (measureGap) {
+                gaps.start();
+            }
+            windows.search().SpeedButton1Click();
+            if (measureGap) {
+                longestGap = std::max(longestGap, gaps.stop());
+            }
+            if (!holds(state, windows.dialogs.lastShown() == QStringView(kNotFoundMessage),
+                       "the search did not end with nothing found")) {
+                break;
+            }
+        }
+        if (measureGap) {
+            state.counters["gap_ms"] = longestGap;
+        }
+    };
+    runner.runPair(
+        "search_1M/with_progress",
+        [&](benchmark::State& state) { timeSearches(state, searches.get().with, true); },
+        "search_1M/without_progress",
+        [&](benchmark::State& state) { timeSearches(state, searches.get().without, false); }, once);
+}
+
+// btndelallClick on a fresh copy of 1M notes.
+void deleteAllProgressFigure(Runner& runner, const Paths& paths) {
+    const fs::path source = paths.notes(kMillion);
+    const auto timeDeletes = [&](benchmark::State& state, const std::string& name,
+                                 bool inlineWork) {
+        const fs::path folder = paths.work(name);
+        bench::LoopGapMeter gaps;
+        double longestGap = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            copyDurably(source, folder / "c.mdb");
+            auto windows = std::make_unique<BenchWindows>(folder);
+            windows->makeCurrent();
+            setInline(*windows, inlineWork);
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+            gaps.start();
+            windows->main().btndelallClick();
+            longestGap = std::max(longestGap, gaps.stop());
+            state.PauseTiming();
+            const bool deleted = windows->dialogs.lastShown() == QStringView(kAllDeletedMessage) &&
+                                 windows->main().notes().count() == 0;
+            windows.reset();
+            state.ResumeTiming();
+            if (!holds(state, deleted, "the notes were not all deleted")) {
+                break;
+            }
+        }
+        if (!inlineWork) {
+            state.counters["gap_ms"] = longestGap;
+        }
+    };
+    runner.runPair(
+        "delete_all_1M/with_progress",
+        [&](benchmark::State& state) { timeDeletes(state, "delete-progress", false); },
+        "delete_all_1M/without_progress",
+        [&](benchmark::State& state) { timeDeletes(state, "delete-inline", true); }, once,
+        kLongWorkRounds);
+}
+
 // A folder whose c.mdb holds the last notes of a larger file, so that Ctrl+End ends on the
 // same screen in both: the same rows under the grid's last page and the same note shown.
 fs::path folderWithLastNotes(const fs::path& folder, const fs::path& larger, int notes) {
@@ -602,6 +711,14 @@ std::vector<Figure> figures() {
          Goal::RatioAtMost, 2.0, ""},
         {"peak resident size, 1M notes (vs empty c.mdb)", "start_1M/program", "start_empty/program",
          Goal::ExtraAtMost, 48, "peak_MiB"},
+        {"longest stay away from the event loop, delete all 1M", "delete_all_1M/with_progress", "",
+         Goal::AtMost, 100, "gap_ms"},
+        {"longest stay away from the event loop, no-match search 1M", "search_1M/with_progress", "",
+         Goal::AtMost, 100, "gap_ms"},
+        {"delete all 1M, with progress window (vs without)", "delete_all_1M/with_progress",
+         "delete_all_1M/without_progress", Goal::RatioAtMost, 1.1, ""},
+        {"no-match search 1M, with progress window (vs without)", "search_1M/with_progress",
+         "search_1M/without_progress", Goal::RatioAtMost, 1.1, ""},
     };
 }
 
@@ -649,8 +766,9 @@ int main(int argc, char* argv[]) {
     Runner runner(reporter, options->rounds);
     try {
         openedOnceBefore(paths);
-        for (const auto& figure : {openFigure, startFigure, searchFigure, scanFigure, addFigure,
-                                   deleteAllFigure, jumpFigure}) {
+        for (const auto& figure :
+             {openFigure, startFigure, searchFigure, scanFigure, addFigure, deleteAllFigure,
+              jumpFigure, searchProgressFigure, deleteAllProgressFigure}) {
             figure(runner, paths);
         }
     } catch (const std::exception& failure) {
