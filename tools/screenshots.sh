@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tools/screenshots.sh OUTPUT_FOLDER
 # Starts the built program under a virtual X display on a c.mdb holding a few Chinese notes
-# and saves what a user sees: the main window, the search window, the editor, the close
-# question and the error box for a missing c.mdb. Build first (scripts/run.sh or scripts/test.sh).
+# and saves what a user sees: the main window, the search window, the editor, the progress
+# window of a search held up by another program, the close question and the error box for a
+# missing c.mdb. Build first (scripts/run.sh or scripts/test.sh).
 set -euo pipefail
 
 out="${1:?usage: tools/screenshots.sh OUTPUT_FOLDER}"
@@ -72,6 +73,23 @@ wait_for_window "welcome"
 shoot "welcome" editor.png
 press_in "welcome" alt+c
 wait_for_window "Ruxel"
+# The progress window: a search held up for a while by another program's lock; the search then
+# says it failed and found nothing.
+{ echo "BEGIN EXCLUSIVE;"; sleep 3; echo "ROLLBACK;"; } | sqlite3 "$work/notes/c.mdb" &
+locker=$!
+sleep 0.5
+press_in "Ruxel" f
+wait_for_window "查找"
+press_in "查找" Tab Tab x alt+f
+wait_for_window "Tarvesh"
+shoot "Tarvesh" progress-window.png
+wait "$locker" || true
+sleep 1
+press_in "Tarvesh" Return
+sleep 0.5
+press_in "Tarvesh" Return
+sleep 0.5
+press_in "查找" alt+F4
 press_in "Ruxel" alt+F4
 wait_for_window "Information"
 shoot "Information" close-question.png
