@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "casename.h"
 #include "filebytes.h"
-#include "readable.h"
 #include "sqlitefile.h"
 #include "tempdir.h"
 

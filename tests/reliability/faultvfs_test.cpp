@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "readable.h"
+#include "casename.h"
 #include "tempdir.h"
 
 namespace {

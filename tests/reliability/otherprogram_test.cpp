@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "casename.h"
 #include "database.h"
 #include "lockingprogram.h"
 #include "notetable.h"
-#include "readable.h"
 #include "sqlitefile.h"
 #include "storeerror.h"
 #include "tempdir.h"

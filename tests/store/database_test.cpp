@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "casename.h"
 #include "filebytes.h"
 #include "notetable.h"
-#include "readable.h"
 #include "readonly.h"
 #include "sqlitefile.h"
 #include "storeerror.h"

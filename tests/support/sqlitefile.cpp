@@ -1,6 +1,5 @@
 #include "sqlitefile.h"
 
-#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "notesfile.h"
