@@ -27,6 +27,7 @@
 
 #include "Unit1.h"
 #include "add.h"
+#include "badfiles.h"
 #include "database.h"
 #include "filebytes.h"
 #include "find.h"
@@ -43,12 +44,9 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testsupport::fileBytes;
-using testsupport::jetFirstPage;
 using testsupport::Note;
 using testsupport::ProgramWindows;
-using testsupport::randomBytes;
 using testsupport::SqliteFile;
-using testsupport::writeBytes;
 using Kind = testsupport::ScriptedDialogs::Kind;
 using Entry = testsupport::ScriptedDialogs::Entry;
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
@@ -162,30 +160,21 @@ private:
 // it, the window opens empty, every command then fails as it says, and the file stays as it
 // was (a missing one is not made).
 
-struct RefusedFile {
-    const char* name;
-    void (*make)(const std::string& path);
-    std::vector<const char*> errorParts;
-};
-
-void PrintTo(const RefusedFile& file, std::ostream* out) {
-    *out << file.name;
-}
-
-class RefusedFileTest : public testing::TestWithParam<RefusedFile> {};
+class RefusedFileTest : public testing::TestWithParam<testsupport::BadFile> {};
 
 TEST_P(RefusedFileTest, WindowOpensEmptyAndEveryCommandFailsLeavingTheFileAsItWas) {
     ProgramWindows program;
     const std::string path = program.databasePath();
     GetParam().make(path);
     const std::optional<std::string> before = fileBytes(path);
+    const std::filesystem::file_type typeBefore = std::filesystem::status(path).type();
     program.start();
 
     ASSERT_EQ(program.dialogs.shown().size(), 1u);
     const Entry opening = program.dialogs.shown()[0];
     EXPECT_EQ(opening.kind, Kind::Error);
     EXPECT_THAT(opening.text.toStdString(), HasSubstr(path));
-    for (const char* part : GetParam().errorParts) {
+    for (const char* part : GetParam().messageParts) {
         EXPECT_THAT(opening.text.toStdString(), HasSubstr(part));
     }
     EXPECT_TRUE(program.main().isVisible());
@@ -210,43 +199,13 @@ TEST_P(RefusedFileTest, WindowOpensEmptyAndEveryCommandFailsLeavingTheFileAsItWa
                             confirm("真的要全部删除吗?"), message(kSearchFailed),
                             message(kNotFoundFromFirst), message(kNotFoundNext)));
     EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(std::filesystem::status(path).type(), typeBefore);
     EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
     showWhatTheUserSaw(program);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RefusedFileTest,
-    testing::Values(
-        RefusedFile{"Missing", [](const std::string&) {}, {"找不到数据库文件"}},
-        RefusedFile{
-            "ZeroLength", [](const std::string& path) { writeBytes(path, ""); }, {"没有表 c"}},
-        RefusedFile{"RandomBytes",
-                    [](const std::string& path) { writeBytes(path, randomBytes(16384)); },
-                    {"file is not a database"}},
-        RefusedFile{"AccessJet",
-                    [](const std::string& path) { writeBytes(path, jetFirstPage()); },
-                    {"Access/Jet", "import-jet"}},
-        RefusedFile{"NoTableC",
-                    [](const std::string& path) {
-                        SqliteFile(path).exec(R"(CREATE TABLE notes("题目" TEXT, "内容" TEXT))");
-                    },
-                    {"没有表 c"}},
-        RefusedFile{"TableCWithOneField",
-                    [](const std::string& path) {
-                        SqliteFile file(path);
-                        file.exec(R"(CREATE TABLE c("题目" TEXT))");
-                        file.exec(R"(INSERT INTO c VALUES ('only'))");
-                    },
-                    {"只有 1 个字段"}},
-        RefusedFile{
-            "WithoutRowid",
-            [](const std::string& path) {
-                SqliteFile file(path);
-                file.exec(R"(CREATE TABLE c("题目" TEXT PRIMARY KEY, "内容" TEXT) WITHOUT ROWID)");
-                file.exec(R"(INSERT INTO c VALUES ('t', 'c'))");
-            },
-            {"WITHOUT ROWID"}}),
-    testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(Files, RefusedFileTest, testing::ValuesIn(testsupport::badFiles()),
+                         testsupport::CaseName());
 
 // ---------------------------------------------------------------------------------------
 // Files the program opens although their contents are not what it writes.

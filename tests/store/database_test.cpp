@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 
+#include "badfiles.h"
 #include "casename.h"
-#include "filebytes.h"
 #include "notetable.h"
 #include "readonly.h"
 #include "sqlitefile.h"
@@ -18,23 +17,10 @@
 namespace {
 
 using testing::HasSubstr;
-using testsupport::jetFirstPage;
-using testsupport::randomBytes;
 using testsupport::SqliteFile;
 using testsupport::TempDir;
-using testsupport::writeBytes;
 
-struct BadFile {
-    const char* name;
-    std::function<void(const std::string& path)> make;
-    std::vector<const char*> messageParts;
-};
-
-void PrintTo(const BadFile& file, std::ostream* out) {
-    *out << file.name;
-}
-
-class BadFileTest : public testing::TestWithParam<BadFile> {};
+class BadFileTest : public testing::TestWithParam<testsupport::BadFile> {};
 
 TEST_P(BadFileTest, OpenFailsNamingTheProblem) {
     TempDir dir;
@@ -59,39 +45,8 @@ TEST_P(BadFileTest, OpenFailsNamingTheProblem) {
     EXPECT_THROW(table1.count(), store::StoreError);
 }
 
-const BadFile kBadFiles[] = {
-    {"Missing", [](const std::string&) {}, {"找不到数据库文件"}},
-    {"Folder",
-     [](const std::string& path) { std::filesystem::create_directory(path); },
-     {"文件夹"}},
-    {"ZeroLength", [](const std::string& path) { writeBytes(path, ""); }, {"没有表 c"}},
-    {"RandomBytes",
-     [](const std::string& path) { writeBytes(path, randomBytes(8192)); },
-     {"file is not a database"}},
-    {"AccessJet",
-     [](const std::string& path) { writeBytes(path, jetFirstPage()); },
-     {"Access/Jet", "import-jet"}},
-    {"NoTableC",
-     [](const std::string& path) { SqliteFile(path).exec("CREATE TABLE notes(a TEXT, b TEXT)"); },
-     {"没有表 c"}},
-    {"OneField",
-     [](const std::string& path) { SqliteFile(path).exec("CREATE TABLE c(a TEXT)"); },
-     {"只有 1 个字段"}},
-    {"WithoutRowid",
-     [](const std::string& path) {
-         SqliteFile(path).exec("CREATE TABLE c(a TEXT PRIMARY KEY, b TEXT) WITHOUT ROWID");
-     },
-     {"WITHOUT ROWID"}},
-    {"View",
-     [](const std::string& path) {
-         SqliteFile file(path);
-         file.exec("CREATE TABLE t(a TEXT, b TEXT)");
-         file.exec("CREATE VIEW c AS SELECT a, b FROM t");
-     },
-     {"不是表", "view"}},
-};
-
-INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(kBadFiles), testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(testsupport::badFiles()),
+                         testsupport::CaseName());
 
 TEST(DatabaseTest, NeverCreatesTheFile) {
     TempDir dir;

@@ -1,5 +1,6 @@
 #include "filebytes.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -7,6 +8,10 @@
 namespace testsupport {
 
 std::optional<std::string> fileBytes(const std::string& path) {
+    // Reading a folder as a stream throws: it has no bytes to compare.
+    if (!std::filesystem::is_regular_file(path)) {
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return std::nullopt;

@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-// The file's bytes; none when it cannot be read (a missing file, say).
+// The file's bytes; none when there is no file to read (nothing there, or a folder).
 std::optional<std::string> fileBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);
 // Bytes of no format, the same on every run.

@@ -1,0 +1,58 @@
+#include "badfiles.h"
+
+#include <filesystem>
+
+#include "filebytes.h"
+#include "sqlitefile.h"
+
+namespace testsupport {
+
+const std::vector<BadFile>& badFiles() {
+    static const std::vector<BadFile> files = {
+        {"Missing", [](const std::string&) {}, {"找不到数据库文件"}},
+        {"Folder",
+         [](const std::string& path) { std::filesystem::create_directory(path); },
+         {"文件夹"}},
+        {"ZeroLength", [](const std::string& path) { writeBytes(path, ""); }, {"没有表 c"}},
+        {"RandomBytes",
+         [](const std::string& path) { writeBytes(path, randomBytes(16384)); },
+         {"file is not a database"}},
+        {"AccessJet",
+         [](const std::string& path) { writeBytes(path, jetFirstPage()); },
+         {"Access/Jet", "import-jet"}},
+        // The notes' fields, in a table of another name.
+        {"NoTableC",
+         [](const std::string& path) {
+             SqliteFile(path).exec(R"(CREATE TABLE notes("题目" TEXT, "内容" TEXT))");
+         },
+         {"没有表 c"}},
+        {"OneField",
+         [](const std::string& path) {
+             SqliteFile file(path);
+             file.exec(R"(CREATE TABLE c("题目" TEXT))");
+             file.exec(R"(INSERT INTO c VALUES ('only'))");
+         },
+         {"只有 1 个字段"}},
+        {"WithoutRowid",
+         [](const std::string& path) {
+             SqliteFile file(path);
+             file.exec(R"(CREATE TABLE c("题目" TEXT PRIMARY KEY, "内容" TEXT) WITHOUT ROWID)");
+             file.exec(R"(INSERT INTO c VALUES ('t', 'c'))");
+         },
+         {"WITHOUT ROWID"}},
+        {"View",
+         [](const std::string& path) {
+             SqliteFile file(path);
+             file.exec(R"(CREATE TABLE t("题目" TEXT, "内容" TEXT))");
+             file.exec(R"(CREATE VIEW c AS SELECT "题目", "内容" FROM t)");
+         },
+         {"不是表", "view"}},
+    };
+    return files;
+}
+
+void PrintTo(const BadFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
+}  // namespace testsupport

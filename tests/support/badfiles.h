@@ -1,0 +1,24 @@
+// The files the store refuses to open, in one list, so that the store's tests and the window
+// tests meet the same ones: each is made at a path, and the store's error names that path and
+// every one of the case's message parts.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct BadFile {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    std::vector<const char*> messageParts;
+};
+
+const std::vector<BadFile>& badFiles();
+
+// Readable test names in failures.
+void PrintTo(const BadFile& file, std::ostream* out);
+
+}  // namespace testsupport
