@@ -21,6 +21,7 @@
 #include "find.h"
 #include "programwindows.h"
 #include "readable.h"
+#include "windowtexts.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ using testing::Contains;
 using testing::IsEmpty;
 using testsupport::Note;
 using testsupport::ProgramWindows;
+using testsupport::texts::countLine;
 
 QString accessibleName(QWidget* widget) {
     QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(widget);
@@ -147,12 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Accessibility, CountLineIsReachableFromTheMainWindow) {
     ProgramWindows program(kNotes);
-    EXPECT_THAT(treeTexts(program.main()), Contains(u"现在共有内容:2条"_s));
+    EXPECT_THAT(treeTexts(program.main()), Contains(QString::fromStdString(countLine(2))));
 
     // A screen reader hears the line the delete command left.
     program.dialogs.answerNext(true);
     program.main().btndelClick();
-    EXPECT_THAT(treeTexts(program.main()), Contains(u"现在共有内容:1条"_s));
+    EXPECT_THAT(treeTexts(program.main()), Contains(QString::fromStdString(countLine(1))));
 }
 
 // ---- The real boxes -------------------------------------------------------------------------

@@ -25,28 +25,20 @@
 #include "programwindows.h"
 #include "readable.h"
 #include "readonly.h"
+#include "windowtexts.h"
 
 namespace {
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
+using testsupport::messageBox;
 using testsupport::Note;
 using testsupport::ProgramWindows;
-using Kind = testsupport::ScriptedDialogs::Kind;
 using Entry = testsupport::ScriptedDialogs::Entry;
-
-const QString kBlank = QString::fromUtf8("题目或内容不能为空");
-const QString kDuplicate = QString::fromUtf8("该题目已经存在,请更改题目");
-const QString kAdded = QString::fromUtf8("添加成功!");
-const QString kModified = QString::fromUtf8("修改成功!");
-const QString kFailed = QString::fromUtf8("在添加过程中发生错误,请检查您的内容是否过多");
+using namespace testsupport::texts;
 
 const std::vector<Note> kFour = {
     {"题目1", "内容1"}, {"题目2", "内容2\r\n第二行"}, {"题目3", "内容3"}, {"题目4", "内容4"}};
-
-Entry message(const QString& text) {
-    return {Kind::Message, text};
-}
 
 std::vector<Note> plus(std::vector<Note> notes, const Note& added) {
     notes.push_back(added);
@@ -56,10 +48,6 @@ std::vector<Note> plus(std::vector<Note> notes, const Note& added) {
 std::vector<Note> replaced(std::vector<Note> notes, std::size_t row, const Note& note) {
     notes.at(row) = note;
     return notes;
-}
-
-QString countLine(int count) {
-    return QString::fromUtf8("现在共有内容:%1条").arg(count);
 }
 
 // Types text into a widget one key at a time: "\n" is the Enter key; characters beyond ASCII,
@@ -134,7 +122,7 @@ struct ConfirmCase {
     Mode mode;
     QString title;    // typed over what the box holds
     QString content;  // typed over what the box holds; "\n" is Enter
-    QString box;      // the one message shown
+    const char* box;  // the one message shown
     bool written;
     std::vector<Note> fileAfter;
     QString currentTitleAfter;
@@ -149,13 +137,13 @@ class ConfirmTest : public EditorTest, public testing::WithParamInterface<Confir
 TEST_P(ConfirmTest, ChecksWritesAndReports) {
     const ConfirmCase& test = GetParam();
     startWith(test.notes, test.currentRow);
-    const QString countBefore = program().countLine();
+    const std::string countBefore = program().countLine();
     open(test.mode);
     retype(title(), test.title);
     retype(memo(), test.content);
     QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
 
-    EXPECT_THAT(boxes(), ElementsAre(message(test.box)));
+    EXPECT_THAT(boxes(), ElementsAre(messageBox(test.box)));
     // Every box is up over the editor, with the main window still hidden.
     EXPECT_THAT(editorShownAtBox_, ElementsAre(true));
     EXPECT_THAT(mainShownAtBox_, ElementsAre(false));
@@ -247,7 +235,7 @@ TEST_F(EditorTest, ModifyingWithoutAChangeKeepsTheNoteAsItWas) {
     open(Mode::Modify);
     EXPECT_EQ(title().text(), QString::fromStdString(note.first));
     QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
-    EXPECT_THAT(boxes(), ElementsAre(message(kModified)));
+    EXPECT_THAT(boxes(), ElementsAre(messageBox(kModified)));
     EXPECT_THAT(program().fileNotes(), ElementsAre(note));
     EXPECT_EQ(program().countLine(), countLine(1));
 }
@@ -265,7 +253,7 @@ TEST_F(EditorTest, CountLineGoesUpAfterAnAddAndStaysAfterAModify) {
     typeText(memo(), "加一句");
     QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_EQ(program().countLine(), countLine(5));
-    EXPECT_THAT(boxes(), ElementsAre(message(kAdded), message(kModified)));
+    EXPECT_THAT(boxes(), ElementsAre(messageBox(kAdded), messageBox(kModified)));
     EXPECT_EQ(program().fileNotes(), plus(kFour, {"新", "加一句新内容"}));
 }
 
@@ -355,7 +343,7 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
         }
         QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
 
-        EXPECT_THAT(boxes(), ElementsAre(message(kFailed)));
+        EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed)));
         EXPECT_TRUE(editor().isVisible());
         EXPECT_FALSE(main().isVisible());
         EXPECT_EQ(title().text(), QString::fromUtf8("新题目"));
@@ -366,14 +354,14 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
 
         // While the cause lasts, trying again fails the same way.
         QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
-        EXPECT_THAT(boxes(), ElementsAre(message(kFailed), message(kFailed)));
+        EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed), messageBox(kWriteFailed)));
         EXPECT_TRUE(editor().isVisible());
         readOnly.release();
     }
     // Nothing was written: another connection reads the notes as they were.
     EXPECT_EQ(program().fileNotes(), kFour);
     test.settle(program());
-    std::vector<Entry> expectedBoxes{message(kFailed), message(kFailed)};
+    std::vector<Entry> expectedBoxes{messageBox(kWriteFailed), messageBox(kWriteFailed)};
     expectedBoxes.insert(expectedBoxes.end(), test.boxesAfterSettling.begin(),
                          test.boxesAfterSettling.end());
     EXPECT_THAT(boxes(), ElementsAreArray(expectedBoxes));
@@ -416,13 +404,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedWriteCase{"AddRetriedByConfirmingAgain",
                          Mode::Add,
                          confirmAgain,
-                         {message(kAdded)},
+                         {messageBox(kAdded)},
                          plus(kFour, {"新题目", "新内容\r\n第二行"}),
                          "新题目"},
         RefusedWriteCase{"ModifySettledByConfirmingAgain",
                          Mode::Modify,
                          confirmAgain,
-                         {message(kModified)},
+                         {messageBox(kModified)},
                          replaced(kFour, 1, {"新题目", "新内容\r\n第二行"}),
                          "新题目"},
         // The next add writes the refused change first, as any move would, then its own note.
@@ -430,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ModifySettledByTheNextAdd",
             Mode::Modify,
             cancelAndAddAnotherNote,
-            {message(kAdded)},
+            {messageBox(kAdded)},
             plus(replaced(kFour, 1, {"新题目", "新内容\r\n第二行"}), {"题目c", "内容c"}),
             "题目c"}),
     testsupport::CaseName());
@@ -451,14 +439,15 @@ TEST_F(EditorTest, AddAfterARefusedModifyFailsWhileTheFileStillRefuses) {
     typeText(title(), "题目c");
     typeText(memo(), "内容c");
     QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
-    EXPECT_THAT(boxes(), ElementsAre(message(kFailed), message(kFailed)));
+    EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed), messageBox(kWriteFailed)));
     EXPECT_TRUE(editor().isVisible());
     EXPECT_TRUE(main().notes().hasPending());
     EXPECT_FALSE(main().notes().pendingIsNew());
 
     readOnly.release();
     QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
-    EXPECT_THAT(boxes(), ElementsAre(message(kFailed), message(kFailed), message(kAdded)));
+    EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed), messageBox(kWriteFailed),
+                                     messageBox(kAdded)));
     EXPECT_EQ(program().fileNotes(),
               plus(replaced(kFour, 1, {"题目2", "改过的内容"}), {"题目c", "内容c"}));
 }
@@ -470,13 +459,13 @@ TEST_F(EditorTest, TitleGivenByAnotherProgramIsTaken) {
     typeText(title(), "题目1");
     typeText(memo(), "内容");
     QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
-    ASSERT_THAT(boxes(), ElementsAre(message(kDuplicate)));
+    ASSERT_THAT(boxes(), ElementsAre(messageBox(kDuplicate)));
 
     testsupport::SqliteFile(program().databasePath())
         .exec(R"(UPDATE c SET "题目" = 'renamed' WHERE "题目" = '题目2')");
     retype(title(), "renamed");
     QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
-    EXPECT_THAT(boxes(), ElementsAre(message(kDuplicate), message(kDuplicate)));
+    EXPECT_THAT(boxes(), ElementsAre(messageBox(kDuplicate), messageBox(kDuplicate)));
     EXPECT_EQ(currentTitle(), "renamed");
     EXPECT_EQ(program().fileNotes(), replaced(kFour, 1, {"renamed", "内容2\r\n第二行"}));
 }
@@ -557,7 +546,7 @@ TEST_P(TitleCutInModifyModeTest, IsWrittenAsShown) {
     GetParam().input(title());
     ASSERT_EQ(title().text(), GetParam().expected);
     QTest::keyClick(&title(), Qt::Key_Return);
-    EXPECT_THAT(boxes(), ElementsAre(message(kModified)));
+    EXPECT_THAT(boxes(), ElementsAre(messageBox(kModified)));
     EXPECT_THAT(program().fileNotes(),
                 ElementsAre(Note{GetParam().expected.toStdString(), "内容"}));
 }
@@ -597,7 +586,7 @@ TEST_F(EditorTest, UndoAndRedoWorkAcrossACutEdit) {
     QTest::keyClick(&title(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(title().text(), kThirtyChinese);
     QTest::keyClick(&title(), Qt::Key_Return);
-    EXPECT_THAT(boxes(), ElementsAre(message(kModified)));
+    EXPECT_THAT(boxes(), ElementsAre(messageBox(kModified)));
 }
 
 // Titles longer than the user may type, put in by modify, are shown whole; the user may
@@ -632,7 +621,7 @@ TEST_F(EditorTest, EnterInTheTitleBoxConfirms) {
     typeText(memo(), "内容");
     typeText(title(), "回车确认");
     QTest::keyClick(&title(), Qt::Key_Return);
-    EXPECT_THAT(boxes(), ElementsAre(message(kAdded)));
+    EXPECT_THAT(boxes(), ElementsAre(messageBox(kAdded)));
     EXPECT_EQ(program().fileNotes(), plus(kFour, {"回车确认", "内容"}));
     EXPECT_FALSE(editor().isVisible());
 }

@@ -10,21 +10,18 @@
 #include "programwindows.h"
 #include "readable.h"
 #include "readonly.h"
+#include "windowtexts.h"
 
 namespace {
 
 using testing::ElementsAre;
+using testsupport::messageBox;
 using testsupport::Note;
 using testsupport::ProgramWindows;
+using testsupport::questionBox;
 using Kind = testsupport::ScriptedDialogs::Kind;
 using Entry = testsupport::ScriptedDialogs::Entry;
-
-Entry confirm(const char* text) {
-    return {Kind::Confirm, QString::fromUtf8(text)};
-}
-Entry message(const char* text) {
-    return {Kind::Message, QString::fromUtf8(text)};
-}
+using namespace testsupport::texts;
 
 const std::vector<Note> kThree = {{"一", "1"}, {"二", "2"}, {"三", "3"}};
 const std::vector<Note> kFive = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}};
@@ -36,21 +33,21 @@ TEST(DeleteTest, DeletesTheCurrentNoteAndTheFollowingOneBecomesCurrent) {
     program.main().btndelClick();
 
     EXPECT_THAT(program.dialogs.shown(),
-                ElementsAre(confirm("真的要删除\"二\"这个内容吗?"), message("删除成功")));
+                ElementsAre(questionBox(askDelete("二")), messageBox(kDeleted)));
     EXPECT_THAT(program.fileNotes(), ElementsAre(Note{"一", "1"}, Note{"三", "3"}));
     EXPECT_EQ(program.main().notes().fieldText(0), "三");
     EXPECT_EQ(program.grid().currentIndex().row(), 1);
     EXPECT_EQ(program.grid().model()->rowCount(), 2);
-    EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:2条"));
+    EXPECT_EQ(program.countLine(), countLine(2));
 }
 
 TEST(DeleteTest, WithNoNotesAsksWithAnEmptyTitleAndYesDoesNothing) {
     ProgramWindows program(std::vector<Note>{});
     program.dialogs.answerNext(true);
     program.main().btndelClick();
-    EXPECT_THAT(program.dialogs.shown(), ElementsAre(confirm("真的要删除\"\"这个内容吗?")));
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(questionBox(askDelete(""))));
     EXPECT_TRUE(program.fileNotes().empty());
-    EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:0条"));
+    EXPECT_EQ(program.countLine(), countLine(0));
 }
 
 struct DeleteAllCase {
@@ -69,11 +66,11 @@ TEST_P(DeleteAllTest, LeavesNoNoteAndSaysSo) {
     program.dialogs.answerNext(true);
     program.main().btndelallClick();
     EXPECT_THAT(program.dialogs.shown(),
-                ElementsAre(confirm("真的要全部删除吗?"), message("已经全部删除")));
+                ElementsAre(questionBox(kAskDeleteAll), messageBox(kAllDeleted)));
     EXPECT_TRUE(program.fileNotes().empty());
     EXPECT_EQ(program.grid().model()->rowCount(), 0);
     EXPECT_TRUE(program.content().toPlainText().isEmpty());
-    EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:0条"));
+    EXPECT_EQ(program.countLine(), countLine(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, DeleteAllTest,
@@ -85,12 +82,17 @@ INSTANTIATE_TEST_SUITE_P(Stores, DeleteAllTest,
 struct RefusalCase {
     const char* name;
     void (Tform1::*command)();
-    const char* question;
+    std::string question;
 };
 
 void PrintTo(const RefusalCase& refusal, std::ostream* out) {
     *out << refusal.name;
 }
+
+const RefusalCase kDeleteCommandsOnTheThirdNote[] = {
+    {"DeleteOne", &Tform1::btndelClick, askDelete("c")},
+    {"DeleteAll", &Tform1::btndelallClick, kAskDeleteAll},
+};
 
 class RefusalTest : public testing::TestWithParam<RefusalCase> {};
 
@@ -99,16 +101,13 @@ TEST_P(RefusalTest, LeavesTheFileUntouched) {
     program.main().notes().moveTo(2);
     program.dialogs.answerNext(false);
     (program.main().*GetParam().command)();
-    EXPECT_THAT(program.dialogs.shown(), ElementsAre(confirm(GetParam().question)));
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(questionBox(GetParam().question)));
     EXPECT_EQ(program.fileNotes(), kFive);
     EXPECT_EQ(program.main().notes().currentRow(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, RefusalTest,
-    testing::Values(RefusalCase{"DeleteOne", &Tform1::btndelClick, "真的要删除\"c\"这个内容吗?"},
-                    RefusalCase{"DeleteAll", &Tform1::btndelallClick, "真的要全部删除吗?"}),
-    testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(Commands, RefusalTest, testing::ValuesIn(kDeleteCommandsOnTheThirdNote),
+                         testsupport::CaseName());
 
 class ReadOnlyDeleteTest : public testing::TestWithParam<RefusalCase> {};
 
@@ -124,17 +123,14 @@ TEST_P(ReadOnlyDeleteTest, FailsSilentlyAndKeepsEveryNote) {
     program.dialogs.answerNext(true);
     (program.main().*GetParam().command)();
 
-    EXPECT_THAT(program.dialogs.shown(), ElementsAre(confirm(GetParam().question)));
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(questionBox(GetParam().question)));
     EXPECT_EQ(program.fileNotes(), kFive);
     EXPECT_EQ(program.grid().model()->rowCount(), 5);
-    EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:5条"));
+    EXPECT_EQ(program.countLine(), countLine(5));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, ReadOnlyDeleteTest,
-    testing::Values(RefusalCase{"DeleteOne", &Tform1::btndelClick, "真的要删除\"c\"这个内容吗?"},
-                    RefusalCase{"DeleteAll", &Tform1::btndelallClick, "真的要全部删除吗?"}),
-    testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(Commands, ReadOnlyDeleteTest,
+                         testing::ValuesIn(kDeleteCommandsOnTheThirdNote), testsupport::CaseName());
 
 TEST(DeleteTest, StoreThatFailedToOpenKeepsBothCommandsSilent) {
     ProgramWindows program;
@@ -142,8 +138,8 @@ TEST(DeleteTest, StoreThatFailedToOpenKeepsBothCommandsSilent) {
     program.dialogs.answerNext(true);
     program.main().btndelClick();
     program.main().btndelallClick();
-    EXPECT_THAT(program.dialogs.shown(), ElementsAre(testing::Field(&Entry::kind, Kind::Error),
-                                                     confirm("真的要全部删除吗?")));
+    EXPECT_THAT(program.dialogs.shown(),
+                ElementsAre(testing::Field(&Entry::kind, Kind::Error), questionBox(kAskDeleteAll)));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "find.h"
 #include "programwindows.h"
 #include "readable.h"
+#include "windowtexts.h"
 
 namespace {
 
@@ -29,8 +30,10 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testsupport::Note;
 using testsupport::ProgramWindows;
+using testsupport::questionBox;
 using Kind = testsupport::ScriptedDialogs::Kind;
 using Entry = testsupport::ScriptedDialogs::Entry;
+using namespace testsupport::texts;
 
 std::vector<Note> numberedNotes(int count) {
     std::vector<Note> notes;
@@ -201,7 +204,7 @@ TEST(MainWindowTest, GridAndContentViewShowAnotherProgramsChangeOnceTheyPaint) {
     EXPECT_EQ(program.main().notes().currentRow(), 0);
     EXPECT_EQ(program.content().toPlainText(), "new content");
     // The count line is rewritten by the commands that write it, not by another program.
-    EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:3条"));
+    EXPECT_EQ(program.countLine(), countLine(3));
 }
 
 // A key acts on the notes as they are now: Down goes to the note below the current one in
@@ -270,7 +273,7 @@ TEST(MainWindowTest, GridShowsTheNotesThatStandInEachRowAfterADeleteAndAnAdd) {
 TEST(MainWindowTest, RecordCountLine) {
     for (const int count : {0, 12}) {
         ProgramWindows program(numberedNotes(count));
-        EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:%1条").arg(count));
+        EXPECT_EQ(program.countLine(), countLine(count));
     }
 }
 
@@ -285,7 +288,7 @@ TEST(MainWindowTest, MissingFileShowsTheErrorAndOpensAnEmptyWindow) {
     EXPECT_TRUE(program.main().isVisible());
     EXPECT_EQ(program.grid().model()->rowCount(), 0);
     EXPECT_TRUE(program.content().toPlainText().isEmpty());
-    EXPECT_TRUE(program.countLine().isEmpty());
+    EXPECT_TRUE(program.countLine().empty());
 }
 
 TEST(MainWindowTest, CloseAsksAndOnlyYesCloses) {
@@ -297,9 +300,7 @@ TEST(MainWindowTest, CloseAsksAndOnlyYesCloses) {
     program.dialogs.answerNext(true);
     EXPECT_TRUE(program.main().close());
     EXPECT_FALSE(program.main().isVisible());
-    EXPECT_THAT(program.dialogs.shown(),
-                ElementsAre(Entry{Kind::Confirm, QString::fromUtf8("真的要退出吗?")},
-                            Entry{Kind::Confirm, QString::fromUtf8("真的要退出吗?")}));
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(questionBox(kAskQuit), questionBox(kAskQuit)));
     EXPECT_EQ(program.fileNotes().size(), 1u);
 }
 
@@ -353,8 +354,7 @@ TEST_P(LetterKeyTest, PressesTheButtonWhileTheGridHasTheFocus) {
     static_cast<void>(QTest::qWaitFor([&] { return commandRun(program) != "nothing"; }, 500));
     const std::string name = GetParam().name;
     const std::string expected = name.substr(0, name.find('_'));
-    EXPECT_EQ(commandRun(program),
-              expected == "delete" ? "真的要删除\"题目1\"这个内容吗?" : expected);
+    EXPECT_EQ(commandRun(program), expected == "delete" ? askDelete("题目1") : expected);
     program.editor().hide();
     program.search().hide();
 }

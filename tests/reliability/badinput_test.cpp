@@ -36,6 +36,7 @@
 #include "readable.h"
 #include "readonly.h"
 #include "sqlitefile.h"
+#include "windowtexts.h"
 
 namespace {
 
@@ -43,29 +44,17 @@ using reliability::LockingProgram;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
+using testsupport::errorBox;
 using testsupport::fileBytes;
+using testsupport::messageBox;
 using testsupport::Note;
 using testsupport::ProgramWindows;
+using testsupport::questionBox;
 using testsupport::SqliteFile;
 using Kind = testsupport::ScriptedDialogs::Kind;
 using Entry = testsupport::ScriptedDialogs::Entry;
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
-
-const QString kFailed = QString::fromUtf8("在添加过程中发生错误,请检查您的内容是否过多");
-const QString kBlank = QString::fromUtf8("题目或内容不能为空");
-const QString kAdded = QString::fromUtf8("添加成功!");
-const QString kModified = QString::fromUtf8("修改成功!");
-const QString kDeleted = QString::fromUtf8("删除成功");
-const QString kSearchFailed = QString::fromUtf8("查找发生错误,请检查关键字是否有错");
-const QString kNotFoundFromFirst = QString::fromUtf8("查找完毕,尚未找到您所需的内容!");
-const QString kNotFoundNext = QString::fromUtf8("查找完毕,尚无您所需要的内容");
-
-Entry message(const QString& text) {
-    return {Kind::Message, text};
-}
-Entry confirm(const char* text) {
-    return {Kind::Confirm, QString::fromUtf8(text)};
-}
+using namespace testsupport::texts;
 
 // The file's bytes; nullopt when there is no file.
 void showWhatTheUserSaw(const ProgramWindows& program) {
@@ -180,7 +169,7 @@ TEST_P(RefusedFileTest, WindowOpensEmptyAndEveryCommandFailsLeavingTheFileAsItWa
     EXPECT_TRUE(program.main().isVisible());
     EXPECT_EQ(program.grid().model()->rowCount(), 0);
     EXPECT_TRUE(program.content().toPlainText().isEmpty());
-    EXPECT_TRUE(program.countLine().isEmpty());
+    EXPECT_TRUE(program.countLine().empty());
 
     User user(program);
     user.addNote(QString::fromUtf8("标题"), QString::fromUtf8("内容"));
@@ -194,10 +183,9 @@ TEST_P(RefusedFileTest, WindowOpensEmptyAndEveryCommandFailsLeavingTheFileAsItWa
     user.find("SpeedButton2", QString::fromUtf8("内容"));
 
     EXPECT_THAT(program.dialogs.shown(),
-                ElementsAre(opening, message(kFailed),
-                            Entry{Kind::Error, QString::fromUtf8("表 c 没有打开.")},
-                            confirm("真的要全部删除吗?"), message(kSearchFailed),
-                            message(kNotFoundFromFirst), message(kNotFoundNext)));
+                ElementsAre(opening, messageBox(kWriteFailed), errorBox(kTableNotOpen),
+                            questionBox(kAskDeleteAll), messageBox(kSearchFailed),
+                            messageBox(kNotFoundFromFirst), messageBox(kNotFoundNext)));
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(std::filesystem::status(path).type(), typeBefore);
     EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
@@ -260,7 +248,7 @@ TEST_F(OddFileTest, IntegerAndBlobFieldsAreShownAndKept) {
     user.modifyContent(QString::fromUtf8("新内容"));
     user.addNote(QString::fromUtf8("丙"), QString::fromUtf8("内容丙"));
 
-    EXPECT_THAT(program.dialogs.shown(), ElementsAre(message(kModified), message(kAdded)));
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(messageBox(kModified), messageBox(kAdded)));
     EXPECT_EQ(query(R"(SELECT "题目", "内容", typeof("编号"), "编号", typeof("附件"), hex("附件")
                        FROM c ORDER BY rowid)"),
               (Rows{{"甲", "新内容", "integer", "7", "blob", "00FF10"},
@@ -284,8 +272,8 @@ TEST_F(OddFileTest, NullValuesShowEmptyAndStayNullUntilWritten) {
     retype(user.title(), QString::fromUtf8("补上"));
     user.confirm();
 
-    EXPECT_THAT(program.dialogs.shown(), ElementsAre(confirm("真的要删除\"\"这个内容吗?"),
-                                                     message(kDeleted), message(kModified)));
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(questionBox(askDelete("")),
+                                                     messageBox(kDeleted), messageBox(kModified)));
     EXPECT_EQ(query(R"(SELECT "题目", "内容" FROM c ORDER BY rowid)"),
               (Rows{{"补上", "内容"}, {"题目", std::nullopt}}));
 }
@@ -307,7 +295,7 @@ TEST_F(OddFileTest, TenMegabyteContentIsShownWholeAndCanBeEdited) {
     typeText(user.memo(), QString::fromUtf8("尾"));
     user.confirm();
 
-    EXPECT_THAT(program.dialogs.shown(), ElementsAre(message(kModified)));
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(messageBox(kModified)));
     EXPECT_EQ(program.fileNotes(), (std::vector<Note>{{"小", "small"}, {"大", big + "尾"}}));
 }
 
@@ -355,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                           retype(user.memo(), QString::fromUtf8("新内容"));
                           user.confirm();
                       },
-                      {message(kModified)},
+                      {messageBox(kModified)},
                       {1000}},
         LongTitleCase{"TitleShortened",
                       [](User& user) {
@@ -365,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                           QTest::keyClick(&user.title(), Qt::Key_Backspace);
                           user.confirm();
                       },
-                      {message(kModified)},
+                      {messageBox(kModified)},
                       {50}},
         // A pasted copy of it is cut to the 50 bytes the title box takes: 25 characters.
         LongTitleCase{"PastedIntoANewNote",
@@ -376,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                           retype(user.memo(), QString::fromUtf8("内容"));
                           user.confirm();
                       },
-                      {message(kAdded)},
+                      {messageBox(kAdded)},
                       {1000, 25}}),
     testsupport::CaseName());
 
@@ -394,7 +382,7 @@ TEST_F(OddFileTest, NotesOfOtherTypesKeepWhatTheUserDoesNotChange) {
     retype(user.title(), "8");
     user.confirm();
 
-    EXPECT_THAT(program.dialogs.shown(), ElementsAre(message(kModified)));
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(messageBox(kModified)));
     EXPECT_EQ(
         query(R"(SELECT typeof("题目"), "题目", typeof("内容"), hex("内容") FROM c
                        ORDER BY rowid)"),
@@ -432,7 +420,7 @@ TEST_P(OddTextTest, IsStoredAsUtf8) {
     GetParam().enter(user.memo(), QString::fromUtf8("内容") + kOddText);
     user.confirm();
 
-    EXPECT_THAT(program.dialogs.shown(), ElementsAre(message(kAdded)));
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(messageBox(kAdded)));
     const std::vector<Note> notes = program.fileNotes();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_TRUE(isUtf8(notes[0].first));
@@ -454,7 +442,7 @@ TEST_F(OddFileTest, TitleOfControlCharactersOnlyIsBlank) {
     pasteText(user.title(), QString::fromUtf8("\x01\x02\x1f"));
     retype(user.memo(), QString::fromUtf8("内容"));
     user.confirm();
-    EXPECT_THAT(program.dialogs.shown(), ElementsAre(message(kBlank)));
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(messageBox(kBlank)));
     EXPECT_TRUE(program.editor().isVisible());
     user.cancel();
     EXPECT_EQ(fileBytes(program.databasePath()), before);
@@ -563,51 +551,55 @@ std::vector<Note> withModified() {
 INSTANTIATE_TEST_SUITE_P(
     Commands, BlockedFileTest,
     testing::Values(
-        BlockedCase{"ReadOnlyAdd", Holder::ReadOnly, Command::Add, {message(kFailed)}, withAdded()},
+        BlockedCase{
+            "ReadOnlyAdd", Holder::ReadOnly, Command::Add, {messageBox(kWriteFailed)}, withAdded()},
         BlockedCase{"ReadOnlyModify",
                     Holder::ReadOnly,
                     Command::Modify,
-                    {message(kFailed)},
+                    {messageBox(kWriteFailed)},
                     withModified()},
         BlockedCase{"ReadOnlyDelete",
                     Holder::ReadOnly,
                     Command::Delete,
-                    {confirm("真的要删除\"题目1\"这个内容吗?")},
+                    {questionBox(askDelete("题目1"))},
                     kThree},
         BlockedCase{"ReadOnlyDeleteAll",
                     Holder::ReadOnly,
                     Command::DeleteAll,
-                    {confirm("真的要全部删除吗?")},
+                    {questionBox(kAskDeleteAll)},
                     kThree},
         // Reading is all a search does, and a read-only file reads.
         BlockedCase{"ReadOnlyFindFromFirst", Holder::ReadOnly, Command::FindFromFirst, {}, kThree},
         BlockedCase{"ReadOnlyFindNext", Holder::ReadOnly, Command::FindNext, {}, kThree},
-        BlockedCase{
-            "LockedAdd", Holder::OtherProgram, Command::Add, {message(kFailed)}, withAdded()},
+        BlockedCase{"LockedAdd",
+                    Holder::OtherProgram,
+                    Command::Add,
+                    {messageBox(kWriteFailed)},
+                    withAdded()},
         BlockedCase{"LockedModify",
                     Holder::OtherProgram,
                     Command::Modify,
-                    {message(kFailed)},
+                    {messageBox(kWriteFailed)},
                     withModified()},
         BlockedCase{"LockedDelete",
                     Holder::OtherProgram,
                     Command::Delete,
-                    {confirm("真的要删除\"题目1\"这个内容吗?")},
+                    {questionBox(askDelete("题目1"))},
                     kThree},
         BlockedCase{"LockedDeleteAll",
                     Holder::OtherProgram,
                     Command::DeleteAll,
-                    {confirm("真的要全部删除吗?")},
+                    {questionBox(kAskDeleteAll)},
                     kThree},
         BlockedCase{"LockedFindFromFirst",
                     Holder::OtherProgram,
                     Command::FindFromFirst,
-                    {message(kSearchFailed), message(kNotFoundFromFirst)},
+                    {messageBox(kSearchFailed), messageBox(kNotFoundFromFirst)},
                     kThree},
         BlockedCase{"LockedFindNext",
                     Holder::OtherProgram,
                     Command::FindNext,
-                    {message(kNotFoundNext)},
+                    {messageBox(kNotFoundNext)},
                     kThree}),
     testsupport::CaseName());
 
@@ -624,10 +616,9 @@ TEST(LockedFileTest, StartWhileLockedShowsTheErrorAndOpensEmpty) {
         program.start();
     }
     EXPECT_THAT(program.dialogs.shown(),
-                ElementsAre(Entry{Kind::Error, QString::fromStdString("无法读取数据库文件 " + path +
-                                                                      ": database is locked.")}));
+                ElementsAre(errorBox("无法读取数据库文件 " + path + ": database is locked.")));
     EXPECT_EQ(program.grid().model()->rowCount(), 0);
-    EXPECT_TRUE(program.countLine().isEmpty());
+    EXPECT_TRUE(program.countLine().empty());
     EXPECT_EQ(fileBytes(path), before);
     showWhatTheUserSaw(program);
 }
@@ -713,7 +704,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     retype(user.memo(), QString::fromUtf8("我写的"));
                                     user.confirm();
                                 },
-                                {message(kModified)},
+                                {messageBox(kModified)},
                                 {{"题目1", "内容1"}, {"题目2", "我写的"}, {"题目3", "内容3"}}},
                     DeletedCase{"ModifyAfterwards",
                                 [](User& user, const std::function<void()>& deleteTheNote) {
@@ -723,21 +714,21 @@ INSTANTIATE_TEST_SUITE_P(
                                     retype(user.memo(), QString::fromUtf8("我写的"));
                                     user.confirm();
                                 },
-                                {message(kModified)},
+                                {messageBox(kModified)},
                                 {{"题目1", "内容1"}, {"题目3", "我写的"}}},
                     DeletedCase{"DeleteAfterwards",
                                 [](User& user, const std::function<void()>& deleteTheNote) {
                                     deleteTheNote();
                                     user.pressYesTo("btndel");
                                 },
-                                {confirm("真的要删除\"题目3\"这个内容吗?"), message(kDeleted)},
+                                {questionBox(askDelete("题目3")), messageBox(kDeleted)},
                                 {{"题目1", "内容1"}}},
                     DeletedCase{"FindIt",
                                 [](User& user, const std::function<void()>& deleteTheNote) {
                                     deleteTheNote();
                                     user.find("SpeedButton1", QString::fromUtf8("内容2"));
                                 },
-                                {message(kNotFoundFromFirst)},
+                                {messageBox(kNotFoundFromFirst)},
                                 {{"题目1", "内容1"}, {"题目3", "内容3"}}}),
     testsupport::CaseName());
 

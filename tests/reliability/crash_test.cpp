@@ -24,6 +24,7 @@
 #include "notetable.h"
 #include "programwindows.h"
 #include "sqlitefile.h"
+#include "windowtexts.h"
 #include "workload.h"
 
 namespace {
@@ -196,7 +197,7 @@ TEST_P(CrashTest, KilledWriterLeavesAWholeFileWithEveryReturnedWrite) {
         << "\nwith the write under way:" << difference(inFile, withWriteUnderWay);
 
     const auto count = static_cast<int>(inFile.size());
-    EXPECT_EQ(program.countLine(), QString::fromUtf8("现在共有内容:%1条").arg(count));
+    EXPECT_EQ(program.countLine(), testsupport::texts::countLine(count));
     EXPECT_EQ(program.grid().model()->rowCount(), count);
     const auto first = file.query(R"(SELECT "内容" FROM c ORDER BY rowid LIMIT 1)");
     EXPECT_EQ(program.content().toPlainText(),

@@ -42,6 +42,7 @@
 #include "readable.h"
 #include "sqlitefile.h"
 #include "userreference.h"
+#include "windowtexts.h"
 
 namespace {
 
@@ -52,11 +53,11 @@ using usermodel::GridMove;
 using usermodel::Note;
 using usermodel::Reference;
 using Kind = testsupport::ScriptedDialogs::Kind;
+using testsupport::texts::kAdded;
+using testsupport::texts::kModified;
+namespace texts = testsupport::texts;
 
 constexpr int kWaitForLockMs = 20;
-
-const std::string kAdded = "添加成功!";
-const std::string kModified = "修改成功!";
 
 // Titles and contents drawn for the runs: a few that repeat, so that duplicates and searches
 // meet; blank ones; and titles wider than the title box takes.
@@ -604,8 +605,7 @@ private:
         EXPECT_EQ(editor().isVisible(), editorOpen_) << "the editor is up";
         EXPECT_EQ(main().isVisible(), !editorOpen_) << "the main window is up";
         EXPECT_EQ(search().isVisible(), searchOpen_) << "the search window is up";
-        EXPECT_EQ(program_->countLine(),
-                  QString::fromUtf8("现在共有内容:%1条").arg(reference_->countLine()));
+        EXPECT_EQ(program_->countLine(), texts::countLine(reference_->countLine()));
         EXPECT_EQ(table.count(), static_cast<int>(reference_->rows().size())) << "the count";
         EXPECT_EQ(table.currentRow(), reference_->current()) << "the current row";
         EXPECT_EQ(table.hasPending(), reference_->hasPending()) << "a pending record";

@@ -4,21 +4,13 @@
 #include <ostream>
 #include <utility>
 
+#include "windowtexts.h"
+
 namespace usermodel {
 
 namespace {
 
-const std::string kBlank = "题目或内容不能为空";
-const std::string kDuplicate = "该题目已经存在,请更改题目";
-const std::string kAdded = "添加成功!";
-const std::string kModified = "修改成功!";
-const std::string kWriteFailed = "在添加过程中发生错误,请检查您的内容是否过多";
-const std::string kDeleted = "删除成功";
-const std::string kAllDeleted = "已经全部删除";
-const std::string kAskDeleteAll = "真的要全部删除吗?";
-const std::string kNotFoundFromFirst = "查找完毕,尚未找到您所需的内容!";
-const std::string kNotFoundNext = "查找完毕,尚无您所需要的内容";
-const std::string kSearchFailed = "查找发生错误,请检查关键字是否有错";
+using namespace testsupport::texts;
 
 // Blank: nothing but characters of code 0 to 32.
 bool isBlank(const std::string& text) {
@@ -459,7 +451,7 @@ void Reference::deleteNote(bool questionAsked, bool yes) {
             title = readNote_->title;
         }
     }
-    show(Box::Kind::Confirm, "真的要删除\"" + title + "\"这个内容吗?");
+    show(Box::Kind::Confirm, askDelete(title));
     if (!yes) {
         return;
     }

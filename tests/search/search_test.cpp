@@ -25,6 +25,7 @@
 #include "programwindows.h"
 #include "readable.h"
 #include "readonly.h"
+#include "windowtexts.h"
 
 namespace {
 
@@ -32,12 +33,8 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testsupport::Note;
 using testsupport::ProgramWindows;
-using Kind = testsupport::ScriptedDialogs::Kind;
 using Entry = testsupport::ScriptedDialogs::Entry;
-
-constexpr const char* kNotFoundFromFirst = "查找完毕,尚未找到您所需的内容!";
-constexpr const char* kNotFoundNext = "查找完毕,尚无您所需要的内容";
-constexpr const char* kSearchFailed = "查找发生错误,请检查关键字是否有错";
+using namespace testsupport::texts;
 
 template <typename Control>
 Control& control(QWidget& window, const char* name) {

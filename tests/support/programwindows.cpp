@@ -65,8 +65,8 @@ QPlainTextEdit& ProgramWindows::content() const {
     return *form_->findChild<QPlainTextEdit*>("DBMemo1");
 }
 
-QString ProgramWindows::countLine() const {
-    return form_->findChild<QLabel*>("barPanel0")->text();
+std::string ProgramWindows::countLine() const {
+    return form_->findChild<QLabel*>("barPanel0")->text().toStdString();
 }
 
 }  // namespace testsupport

@@ -3,7 +3,6 @@
 // the fixture lives.
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +43,8 @@ public:
 
     QTableView& grid() const;
     QPlainTextEdit& content() const;
-    QString countLine() const;
+    // The status bar's count line, as UTF-8.
+    std::string countLine() const;
 
     ScriptedDialogs dialogs;
     // How long the program's long work runs before its progress window shows; set before

@@ -30,6 +30,26 @@ void ScriptedDialogs::show(Entry entry) {
     }
 }
 
+namespace {
+
+ScriptedDialogs::Entry entry(ScriptedDialogs::Kind kind, std::string_view text) {
+    return {kind, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))};
+}
+
+}  // namespace
+
+ScriptedDialogs::Entry messageBox(std::string_view text) {
+    return entry(ScriptedDialogs::Kind::Message, text);
+}
+
+ScriptedDialogs::Entry questionBox(std::string_view text) {
+    return entry(ScriptedDialogs::Kind::Confirm, text);
+}
+
+ScriptedDialogs::Entry errorBox(std::string_view text) {
+    return entry(ScriptedDialogs::Kind::Error, text);
+}
+
 void PrintTo(ScriptedDialogs::Kind kind, std::ostream* out) {
     switch (kind) {
         case ScriptedDialogs::Kind::Message:

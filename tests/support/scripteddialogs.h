@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <ostream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,11 @@ private:
     std::deque<bool> answers_;
     std::function<void(const Entry&)> onShow_;
 };
+
+// The boxes a test expects to be shown, from UTF-8 texts (windowtexts.h).
+ScriptedDialogs::Entry messageBox(std::string_view text);
+ScriptedDialogs::Entry questionBox(std::string_view text);
+ScriptedDialogs::Entry errorBox(std::string_view text);
 
 // Readable test failures.
 void PrintTo(ScriptedDialogs::Kind kind, std::ostream* out);

@@ -1,0 +1,38 @@
+// What the program's windows tell the user, written out once for every window test. The tests
+// keep this copy apart from the program's own constants, so that a typo in the program fails
+// them. Plain UTF-8 and no Qt: the user model's plain reference works in std::string.
+#pragma once
+
+#include <string>
+
+namespace testsupport::texts {
+
+// The editor.
+inline constexpr const char* kAdded = "添加成功!";
+inline constexpr const char* kModified = "修改成功!";
+inline constexpr const char* kBlank = "题目或内容不能为空";
+inline constexpr const char* kDuplicate = "该题目已经存在,请更改题目";
+inline constexpr const char* kWriteFailed = "在添加过程中发生错误,请检查您的内容是否过多";
+
+// The delete commands.
+inline constexpr const char* kDeleted = "删除成功";
+inline constexpr const char* kAllDeleted = "已经全部删除";
+inline constexpr const char* kAskDeleteAll = "真的要全部删除吗?";
+inline std::string askDelete(const std::string& title) {
+    return "真的要删除\"" + title + "\"这个内容吗?";
+}
+
+// The search window.
+inline constexpr const char* kNotFoundFromFirst = "查找完毕,尚未找到您所需的内容!";
+inline constexpr const char* kNotFoundNext = "查找完毕,尚无您所需要的内容";
+inline constexpr const char* kSearchFailed = "查找发生错误,请检查关键字是否有错";
+
+// The main window: the close question, the count line, and the error box of a command run
+// while the store holds no open table.
+inline constexpr const char* kAskQuit = "真的要退出吗?";
+inline std::string countLine(int count) {
+    return "现在共有内容:" + std::to_string(count) + "条";
+}
+inline constexpr const char* kTableNotOpen = "表 c 没有打开.";
+
+}  // namespace testsupport::texts
