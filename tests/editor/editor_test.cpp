@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,15 +23,20 @@
 #include "programwindows.h"
 #include "readable.h"
 #include "readonly.h"
+#include "userinput.h"
 #include "windowtexts.h"
 
 namespace {
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
+using testsupport::commitFromInputMethod;
 using testsupport::messageBox;
 using testsupport::Note;
+using testsupport::paste;
 using testsupport::ProgramWindows;
+using testsupport::retype;
+using testsupport::typeKeys;
 using Entry = testsupport::ScriptedDialogs::Entry;
 using namespace testsupport::texts;
 
@@ -48,29 +51,6 @@ std::vector<Note> plus(std::vector<Note> notes, const Note& added) {
 std::vector<Note> replaced(std::vector<Note> notes, std::size_t row, const Note& note) {
     notes.at(row) = note;
     return notes;
-}
-
-// Types text into a widget one key at a time: "\n" is the Enter key; characters beyond ASCII,
-// which QTest::keyClicks cannot send, go as key presses carrying their text.
-void typeText(QWidget& widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c == u'\n') {
-            QTest::keyClick(&widget, Qt::Key_Return);
-        } else if (c.unicode() < 0x80) {
-            QTest::keyClicks(&widget, QString(c));
-        } else {
-            QTest::sendKeyEvent(QTest::Click, &widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-
-// Selects everything in the box and types over it.
-void retype(QWidget& widget, const QString& text) {
-    QTest::keyClick(&widget, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty()) {
-        QTest::keyClick(&widget, Qt::Key_Delete);
-    }
-    typeText(widget, text);
 }
 
 enum class Mode { Add, Modify };
@@ -244,13 +224,13 @@ TEST_F(EditorTest, CountLineGoesUpAfterAnAddAndStaysAfterAModify) {
     startWith(kFour);
     ASSERT_EQ(program().countLine(), countLine(4));
     open(Mode::Add);
-    typeText(title(), "新");
-    typeText(memo(), "新内容");
+    typeKeys(title(), "新");
+    typeKeys(memo(), "新内容");
     QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_EQ(program().countLine(), countLine(5));
 
     open(Mode::Modify);
-    typeText(memo(), "加一句");
+    typeKeys(memo(), "加一句");
     QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_EQ(program().countLine(), countLine(5));
     EXPECT_THAT(boxes(), ElementsAre(messageBox(kAdded), messageBox(kModified)));
@@ -275,8 +255,8 @@ TEST_P(GiveUpTest, EmptiesTheBoxesAndBringsTheMainWindowBack) {
     startWith(kFour, 2);
     const std::optional<std::string> before = testsupport::fileBytes(program().databasePath());
     open(GetParam().mode);
-    typeText(title(), "不要的题目");
-    typeText(memo(), "不要的内容\n");
+    typeKeys(title(), "不要的题目");
+    typeKeys(memo(), "不要的内容\n");
     GetParam().giveUp(editor());
 
     EXPECT_FALSE(editor().isVisible());
@@ -385,8 +365,8 @@ void confirmAgain(ProgramWindows& program) {
 void cancelAndAddAnotherNote(ProgramWindows& program) {
     QTest::mouseClick(program.editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
     QTest::mouseClick(program.main().findChild<QToolButton*>("btnnew"), Qt::LeftButton);
-    typeText(*program.editor().findChild<QLineEdit*>("edittm"), QString::fromUtf8("题目c"));
-    typeText(*program.editor().findChild<QPlainTextEdit*>("Memo1"), QString::fromUtf8("内容c"));
+    typeKeys(*program.editor().findChild<QLineEdit*>("edittm"), QString::fromUtf8("题目c"));
+    typeKeys(*program.editor().findChild<QPlainTextEdit*>("Memo1"), QString::fromUtf8("内容c"));
     QTest::mouseClick(program.editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
 }
 
@@ -436,8 +416,8 @@ TEST_F(EditorTest, AddAfterARefusedModifyFailsWhileTheFileStillRefuses) {
     QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
     open(Mode::Add);
-    typeText(title(), "题目c");
-    typeText(memo(), "内容c");
+    typeKeys(title(), "题目c");
+    typeKeys(memo(), "内容c");
     QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed), messageBox(kWriteFailed)));
     EXPECT_TRUE(editor().isVisible());
@@ -456,8 +436,8 @@ TEST_F(EditorTest, AddAfterARefusedModifyFailsWhileTheFileStillRefuses) {
 TEST_F(EditorTest, TitleGivenByAnotherProgramIsTaken) {
     startWith(kFour);
     open(Mode::Add);
-    typeText(title(), "题目1");
-    typeText(memo(), "内容");
+    typeKeys(title(), "题目1");
+    typeKeys(memo(), "内容");
     QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     ASSERT_THAT(boxes(), ElementsAre(messageBox(kDuplicate)));
 
@@ -498,27 +478,24 @@ void typeSixtyAscii(QLineEdit& title) {
     QTest::keyClicks(&title, QString("abcdefghij").repeated(6));
 }
 void typeThirtyChinese(QLineEdit& title) {
-    typeText(title, kThirtyChinese);
+    typeKeys(title, kThirtyChinese);
 }
 void typeChineseAfter49Ascii(QLineEdit& title) {
     QTest::keyClicks(&title, QString(49, u'a'));
-    typeText(title, QString::fromUtf8("中"));
+    typeKeys(title, QString::fromUtf8("中"));
     QTest::keyClicks(&title, "b");
 }
 void deleteAndTypeAtTheLimit(QLineEdit& title) {
     QTest::keyClicks(&title, QString(50, u'a'));
     QTest::keyClick(&title, Qt::Key_Backspace);
-    typeText(title, QString::fromUtf8("中"));
+    typeKeys(title, QString::fromUtf8("中"));
     QTest::keyClicks(&title, "bc");
 }
 void pasteThirtyChinese(QLineEdit& title) {
-    QGuiApplication::clipboard()->setText(kThirtyChinese);
-    QTest::keyClick(&title, Qt::Key_V, Qt::ControlModifier);
+    paste(title, kThirtyChinese);
 }
 void commitThirtyChineseFromAnInputMethod(QLineEdit& title) {
-    QInputMethodEvent commit;
-    commit.setCommitString(kThirtyChinese);
-    QApplication::sendEvent(&title, &commit);
+    commitFromInputMethod(title, kThirtyChinese);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -597,7 +574,7 @@ TEST_F(EditorTest, LongerStoredTitleIsShownWholeAndCannotGrow) {
     open(Mode::Modify);
     EXPECT_EQ(title().text(), kThirtyChinese);
     QTest::keyClick(&title(), Qt::Key_End);
-    typeText(title(), QString::fromUtf8("字"));
+    typeKeys(title(), QString::fromUtf8("字"));
     EXPECT_EQ(title().text(), kThirtyChinese);
     QTest::keyClick(&title(), Qt::Key_Backspace);
     EXPECT_EQ(title().text(), kThirtyChinese.first(29));
@@ -618,8 +595,8 @@ TEST_F(EditorTest, LongerStoredTitleIsShownWholeAndCannotGrow) {
 TEST_F(EditorTest, EnterInTheTitleBoxConfirms) {
     startWith(kFour);
     open(Mode::Add);
-    typeText(memo(), "内容");
-    typeText(title(), "回车确认");
+    typeKeys(memo(), "内容");
+    typeKeys(title(), "回车确认");
     QTest::keyClick(&title(), Qt::Key_Return);
     EXPECT_THAT(boxes(), ElementsAre(messageBox(kAdded)));
     EXPECT_EQ(program().fileNotes(), plus(kFour, {"回车确认", "内容"}));
@@ -629,11 +606,11 @@ TEST_F(EditorTest, EnterInTheTitleBoxConfirms) {
 TEST_F(EditorTest, EnterInTheContentBoxStartsANewLine) {
     startWith(kFour);
     open(Mode::Add);
-    typeText(title(), "题目");
-    typeText(memo(), "一");
+    typeKeys(title(), "题目");
+    typeKeys(memo(), "一");
     QTest::keyClick(&memo(), Qt::Key_Return);
     QTest::keyClick(&memo(), Qt::Key_Enter, Qt::KeypadModifier);
-    typeText(memo(), "二");
+    typeKeys(memo(), "二");
     EXPECT_EQ(memo().toPlainText(), QString::fromUtf8("一\n\n二"));
     EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(editor().isVisible());
@@ -643,8 +620,8 @@ TEST_F(EditorTest, EnterInTheContentBoxStartsANewLine) {
 TEST_F(EditorTest, EscDoesNothing) {
     startWith(kFour);
     open(Mode::Add);
-    typeText(title(), "题目");
-    typeText(memo(), "内容");
+    typeKeys(title(), "题目");
+    typeKeys(memo(), "内容");
     for (QWidget* target : std::initializer_list<QWidget*>{
              &title(), &memo(), editor().findChild<QPushButton*>("BitBtn1"),
              editor().findChild<QPushButton*>("BitBtn2"), &editor()}) {

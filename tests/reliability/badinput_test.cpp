@@ -6,10 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QClipboard>
 #include <QElapsedTimer>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,6 +33,7 @@
 #include "readable.h"
 #include "readonly.h"
 #include "sqlitefile.h"
+#include "userinput.h"
 #include "windowtexts.h"
 
 namespace {
@@ -44,13 +42,18 @@ using reliability::LockingProgram;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
+using testsupport::commitFromInputMethod;
 using testsupport::errorBox;
 using testsupport::fileBytes;
 using testsupport::messageBox;
 using testsupport::Note;
+using testsupport::paste;
 using testsupport::ProgramWindows;
 using testsupport::questionBox;
+using testsupport::retype;
+using testsupport::sendCharacterKeys;
 using testsupport::SqliteFile;
+using testsupport::typeKeys;
 using Kind = testsupport::ScriptedDialogs::Kind;
 using Entry = testsupport::ScriptedDialogs::Entry;
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
@@ -64,33 +67,6 @@ void showWhatTheUserSaw(const ProgramWindows& program) {
                                                        : "message";
         std::cout << "[ shown ] " << kind << ": " << box.text.toStdString() << "\n";
     }
-}
-
-// Each character goes as a key press carrying it, as a keyboard sends it.
-void typeText(QWidget& widget, const QString& text) {
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, &widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void retype(QWidget& widget, const QString& text) {
-    widget.setFocus();
-    QTest::keyClick(&widget, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(&widget, Qt::Key_Delete);
-    typeText(widget, text);
-}
-
-void pasteText(QWidget& widget, const QString& text) {
-    QApplication::clipboard()->setText(text);
-    widget.setFocus();
-    QTest::keyClick(&widget, Qt::Key_V, Qt::ControlModifier);
-}
-
-void commitFromInputMethod(QWidget& widget, const QString& text) {
-    widget.setFocus();
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(&widget, &event);
 }
 
 // The user's hands on the program's windows.
@@ -292,7 +268,7 @@ TEST_F(OddFileTest, TenMegabyteContentIsShownWholeAndCanBeEdited) {
     user.press("btnedit");
     user.memo().setFocus();
     QTest::keyClick(&user.memo(), Qt::Key_End, Qt::ControlModifier);
-    typeText(user.memo(), QString::fromUtf8("尾"));
+    typeKeys(user.memo(), QString::fromUtf8("尾"));
     user.confirm();
 
     EXPECT_THAT(program.dialogs.shown(), ElementsAre(messageBox(kModified)));
@@ -359,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
         LongTitleCase{"PastedIntoANewNote",
                       [](User& user) {
                           user.press("btnnew");
-                          pasteText(user.title(), kLongTitle);
+                          paste(user.title(), kLongTitle);
                           EXPECT_EQ(user.title().text(), kLongTitle.first(25));
                           retype(user.memo(), QString::fromUtf8("内容"));
                           user.confirm();
@@ -429,8 +405,8 @@ TEST_P(OddTextTest, IsStoredAsUtf8) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, OddTextTest,
-                         testing::Values(OddTextCase{"Typed", typeText, "abc"},
-                                         OddTextCase{"Pasted", pasteText, "a\x01?b\x1f?c\x7f"},
+                         testing::Values(OddTextCase{"Typed", sendCharacterKeys, "abc"},
+                                         OddTextCase{"Pasted", paste, "a\x01?b\x1f?c\x7f"},
                                          OddTextCase{"FromAnInputMethod", commitFromInputMethod,
                                                      "a\x01?b\x1f?c\x7f"}),
                          testsupport::CaseName());
@@ -439,7 +415,7 @@ TEST_F(OddFileTest, TitleOfControlCharactersOnlyIsBlank) {
     startWith({{"一", "1"}});
     const std::optional<std::string> before = fileBytes(program.databasePath());
     user.press("btnnew");
-    pasteText(user.title(), QString::fromUtf8("\x01\x02\x1f"));
+    paste(user.title(), QString::fromUtf8("\x01\x02\x1f"));
     retype(user.memo(), QString::fromUtf8("内容"));
     user.confirm();
     EXPECT_THAT(program.dialogs.shown(), ElementsAre(messageBox(kBlank)));

@@ -15,9 +15,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QHeaderView>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -41,13 +39,17 @@
 #include "programwindows.h"
 #include "readable.h"
 #include "sqlitefile.h"
+#include "userinput.h"
 #include "userreference.h"
 #include "windowtexts.h"
 
 namespace {
 
+using testsupport::composeAndCommit;
+using testsupport::paste;
 using testsupport::ProgramWindows;
 using testsupport::SqliteFile;
+using testsupport::typeKeys;
 using usermodel::Box;
 using usermodel::GridMove;
 using usermodel::Note;
@@ -88,33 +90,6 @@ std::string crlf(QString text) {
 
 QString shownInView(std::string text) {
     return qs(text).replace(u"\r\n"_qs, u"\n"_qs);
-}
-
-// Types text one key at a time: "\n" is Enter; characters beyond ASCII go as key presses
-// carrying their text.
-void typeKeys(QWidget& widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c == u'\n') {
-            QTest::keyClick(&widget, Qt::Key_Return);
-        } else if (c.unicode() < 0x80) {
-            QTest::keyClicks(&widget, QString(c));
-        } else {
-            QTest::sendKeyEvent(QTest::Click, &widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-
-void commitFromInputMethod(QWidget& widget, const QString& text) {
-    QInputMethodEvent composing(u"pinyin"_qs, {});
-    QApplication::sendEvent(&widget, &composing);
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(&widget, &commit);
-}
-
-void paste(QWidget& widget, const QString& text) {
-    QGuiApplication::clipboard()->setText(text);
-    QTest::keyClick(&widget, Qt::Key_V, Qt::ControlModifier);
 }
 
 struct Seed {
@@ -479,7 +454,7 @@ private:
                     break;
                 case 1:
                     note("commits the title " + text + " from an input method");
-                    commitFromInputMethod(title, qs(text));
+                    composeAndCommit(title, qs(text));
                     break;
                 default:
                     note("pastes the title " + text);
