@@ -1,5 +1,6 @@
-// The main window: the grid and the content view follow the store's cursor both ways, the
-// record count line, start-up with a missing file, the close question and the letter keys.
+// The main window: the grid and the content view follow the store's cursor both ways and
+// another program's changes, the record count line, start-up with a missing file, the close
+// question, the letter keys, the splitter, what a screen reader reads, the font and the layout.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -399,7 +400,8 @@ TEST(MainWindowTest, SplitterSetsTheGridWidthOnRelease) {
     }
 }
 
-// A screen reader reads the buttons by their captions and the grid's cells by their text.
+// Esc while the bar is held puts it back where the drag began, whatever the mouse does until
+// it lets go.
 TEST(MainWindowTest, EscDuringASplitterDragLeavesTheGridAsItWas) {
     ProgramWindows program(numberedNotes(3));
     auto* splitter = program.main().findChild<QSplitter*>("Splitter2");
@@ -420,6 +422,7 @@ TEST(MainWindowTest, EscDuringASplitterDragLeavesTheGridAsItWas) {
     EXPECT_EQ(splitter->sizes().front(), 100);
 }
 
+// A screen reader reads the buttons by their captions and the grid's cells by their text.
 TEST(MainWindowTest, ControlsAndCellsAreReadableByAssistiveTechnology) {
     ProgramWindows program(std::vector<Note>{{"购物清单", "牛奶"}});
     for (const char* name : {"btnnew", "btnedit", "btnfind", "btndel", "btndelall"}) {

@@ -59,7 +59,8 @@ using Entry = testsupport::ScriptedDialogs::Entry;
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
 using namespace testsupport::texts;
 
-// The file's bytes; nullopt when there is no file.
+// Prints every box the case showed as a "[ shown ]" line, so that the log tells what the user
+// read in each case.
 void showWhatTheUserSaw(const ProgramWindows& program) {
     for (const Entry& box : program.dialogs.shown()) {
         const char* kind = box.kind == Kind::Error     ? "error box"

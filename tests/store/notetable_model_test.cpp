@@ -976,10 +976,9 @@ TEST_P(NoteTableModelTest, RandomStepsAgreeWithTheModel) {
     ASSERT_FALSE(HasFailure()) << whereItFailed();
 }
 
-// Fails with today's store when the file itself refuses the write, as it does for root, for
-// whom the file is made immutable: the refused write leaves SQLite's journal behind, and until
-// the file takes writes again every read of a record not already at hand raises "disk I/O
-// error", findTitle misses titles that are there and no other connection can read the file.
+// The random run with a stretch every so often in which the file refuses writes (read-only, and
+// immutable too for root, who ignores permissions): reads and searches go on, the pending record
+// survives every refused settle, and the first settle once the file takes writes writes it.
 TEST_P(NoteTableModelTest, ReadOnlyStretchesKeepThePendingRecordUntilItIsWritten) {
     constexpr int kStretchEvery = 500;
     constexpr int kStretchSteps = 80;
