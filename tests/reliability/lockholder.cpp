@@ -20,7 +20,9 @@ int main(int argc, char* argv[]) {
     int rc = sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
         // The program may be in the middle of a read; wait for it as any SQLite program does.
-        sqlite3_busy_timeout(db, 5000);
+        rc = sqlite3_busy_timeout(db, 5000);
+    }
+    if (rc == SQLITE_OK) {
         rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {

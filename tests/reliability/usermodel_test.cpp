@@ -239,19 +239,25 @@ private:
         sqlite3_stmt* statement = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK)
             << sqlite3_errmsg(db);
-        if (sqlite3_bind_parameter_count(statement) >= 2) {
-            sqlite3_bind_text(statement, 1, title.data(), static_cast<int>(title.size()),
-                              SQLITE_TRANSIENT);
-            sqlite3_bind_text(statement, 2, content.data(), static_cast<int>(content.size()),
-                              SQLITE_TRANSIENT);
+        const int parameters = sqlite3_bind_parameter_count(statement);
+        int rc = SQLITE_OK;
+        if (parameters >= 2) {
+            rc = sqlite3_bind_text(statement, 1, title.data(), static_cast<int>(title.size()),
+                                   SQLITE_TRANSIENT);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_bind_text(statement, 2, content.data(),
+                                       static_cast<int>(content.size()), SQLITE_TRANSIENT);
+            }
         }
-        if (sqlite3_bind_parameter_count(statement) == 1 ||
-            sqlite3_bind_parameter_count(statement) == 3) {
-            sqlite3_bind_int64(statement, sqlite3_bind_parameter_count(statement), rowid);
+        if (rc == SQLITE_OK && (parameters == 1 || parameters == 3)) {
+            rc = sqlite3_bind_int64(statement, parameters, rowid);
         }
-        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(statement);
+        }
+        const std::string message = sqlite3_errmsg(db);
         sqlite3_finalize(statement);
-        ASSERT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(db);
+        ASSERT_EQ(rc, SQLITE_DONE) << message;
     }
 
     // ---- the main window

@@ -4,6 +4,7 @@
 
 #include "notesfile.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace testsupport {
@@ -16,11 +17,35 @@ void check(sqlite3* db, int rc, const std::string& what) {
     }
 }
 
+struct Finalize {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+Statement prepare(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    check(db, sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), sql);
+    return Statement(statement);
+}
+
+void bindText(sqlite3* db, sqlite3_stmt* statement, int index, const std::string& text,
+              const std::string& sql) {
+    check(db,
+          sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                            SQLITE_TRANSIENT),
+          sql);
+}
+
 }  // namespace
 
 SqliteFile::SqliteFile(const std::string& path) {
     const int rc = sqlite3_open(path.c_str(), &db_);
-    check(db_, rc, "open " + path);
+    if (rc != SQLITE_OK) {
+        // A handle comes back even from a failed open, holding the message.
+        const std::string failure = "open " + path + ": " + sqlite3_errmsg(db_);
+        sqlite3_close_v2(db_);
+        throw std::runtime_error(failure);
+    }
 }
 
 SqliteFile::~SqliteFile() {
@@ -32,22 +57,21 @@ void SqliteFile::exec(const std::string& sql) {
 }
 
 std::vector<std::vector<std::optional<std::string>>> SqliteFile::query(const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    check(db_, sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr), sql);
+    const Statement statement = prepare(db_, sql);
     std::vector<std::vector<std::optional<std::string>>> rows;
     int rc = SQLITE_OK;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         auto& row = rows.emplace_back();
-        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
+            const auto* text =
+                reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), i));
             if (text == nullptr) {
                 row.emplace_back();
             } else {
-                row.emplace_back(std::string(text, sqlite3_column_bytes(statement, i)));
+                row.emplace_back(std::string(text, sqlite3_column_bytes(statement.get(), i)));
             }
         }
     }
-    sqlite3_finalize(statement);
     check(db_, rc, sql);
     return rows;
 }
@@ -61,16 +85,11 @@ std::vector<Note> SqliteFile::notes() {
 }
 
 void SqliteFile::insert(const Note& note) {
-    sqlite3_stmt* statement = nullptr;
-    const char* sql = R"(INSERT INTO c ("题目", "内容") VALUES (?, ?))";
-    check(db_, sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr), sql);
-    sqlite3_bind_text(statement, 1, note.first.data(), static_cast<int>(note.first.size()),
-                      SQLITE_TRANSIENT);
-    sqlite3_bind_text(statement, 2, note.second.data(), static_cast<int>(note.second.size()),
-                      SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(statement);
-    sqlite3_finalize(statement);
-    check(db_, rc, sql);
+    const std::string sql = R"(INSERT INTO c ("题目", "内容") VALUES (?, ?))";
+    const Statement statement = prepare(db_, sql);
+    bindText(db_, statement.get(), 1, note.first, sql);
+    bindText(db_, statement.get(), 2, note.second, sql);
+    check(db_, sqlite3_step(statement.get()), sql);
 }
 
 void makeNotesFile(const std::string& path, const std::vector<Note>& notes) {

@@ -65,7 +65,8 @@ ImportedTable readImported(const std::string& path) {
                            nullptr) != SQLITE_OK) {
         throw std::runtime_error(sqlite3_errmsg(file.handle()));
     }
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         auto& record = table.records.emplace_back();
         for (int i = 0; i < sqlite3_column_count(statement); ++i) {
             Cell cell;
@@ -78,7 +79,12 @@ ImportedTable readImported(const std::string& path) {
             record.push_back(cell);
         }
     }
+    // A read that stops on an error must not pass for a table that ends there.
+    const std::string failure = rc == SQLITE_DONE ? "" : sqlite3_errmsg(file.handle());
     sqlite3_finalize(statement);
+    if (!failure.empty()) {
+        throw std::runtime_error("reading table c of " + path + ": " + failure);
+    }
     return table;
 }
 
