@@ -84,8 +84,8 @@ protected:
     ProgramWindows& program() { return *program_; }
     Tform1& main() { return program_->main(); }
     Tad& editor() { return program_->editor(); }
-    QLineEdit& title() { return *editor().findChild<QLineEdit*>("edittm"); }
-    QPlainTextEdit& memo() { return *editor().findChild<QPlainTextEdit*>("Memo1"); }
+    QLineEdit& title() { return program_->editorTitle(); }
+    QPlainTextEdit& memo() { return program_->editorContent(); }
     const std::vector<Entry>& boxes() { return program_->dialogs.shown(); }
     QString currentTitle() { return QString::fromStdString(main().notes().fieldText(0)); }
     QLabel& countPanel() { return *main().findChild<QLabel*>("barPanel0"); }
@@ -365,8 +365,8 @@ void confirmAgain(ProgramWindows& program) {
 void cancelAndAddAnotherNote(ProgramWindows& program) {
     QTest::mouseClick(program.editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
     QTest::mouseClick(program.main().findChild<QToolButton*>("btnnew"), Qt::LeftButton);
-    typeKeys(*program.editor().findChild<QLineEdit*>("edittm"), QString::fromUtf8("题目c"));
-    typeKeys(*program.editor().findChild<QPlainTextEdit*>("Memo1"), QString::fromUtf8("内容c"));
+    typeKeys(program.editorTitle(), QString::fromUtf8("题目c"));
+    typeKeys(program.editorContent(), QString::fromUtf8("内容c"));
     QTest::mouseClick(program.editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
 }
 

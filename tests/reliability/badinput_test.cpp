@@ -84,8 +84,8 @@ public:
         program_.dialogs.answerNext(true);
         press(button);
     }
-    QLineEdit& title() { return *program_.editor().findChild<QLineEdit*>("edittm"); }
-    QPlainTextEdit& memo() { return *program_.editor().findChild<QPlainTextEdit*>("Memo1"); }
+    QLineEdit& title() { return program_.editorTitle(); }
+    QPlainTextEdit& memo() { return program_.editorContent(); }
     void confirm() {
         QTest::mouseClick(program_.editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     }

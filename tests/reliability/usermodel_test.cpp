@@ -158,8 +158,8 @@ private:
     Tad& editor() { return program_->editor(); }
     Tfin& search() { return program_->search(); }
     QTableView& grid() { return program_->grid(); }
-    QLineEdit& titleBox() { return *editor().findChild<QLineEdit*>("edittm"); }
-    QPlainTextEdit& contentBox() { return *editor().findChild<QPlainTextEdit*>("Memo1"); }
+    QLineEdit& titleBox() { return program_->editorTitle(); }
+    QPlainTextEdit& contentBox() { return program_->editorContent(); }
 
     void press(QWidget& parent, const char* button) {
         auto* found = parent.findChild<QAbstractButton*>(QString::fromLatin1(button));

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
@@ -63,6 +64,14 @@ QTableView& ProgramWindows::grid() const {
 
 QPlainTextEdit& ProgramWindows::content() const {
     return *form_->findChild<QPlainTextEdit*>("DBMemo1");
+}
+
+QLineEdit& ProgramWindows::editorTitle() const {
+    return *editor_->findChild<QLineEdit*>("edittm");
+}
+
+QPlainTextEdit& ProgramWindows::editorContent() const {
+    return *editor_->findChild<QPlainTextEdit*>("Memo1");
 }
 
 std::string ProgramWindows::countLine() const {

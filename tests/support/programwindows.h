@@ -14,6 +14,7 @@
 class Tad;
 class Tfin;
 class Tform1;
+class QLineEdit;
 class QTableView;
 class QPlainTextEdit;
 
@@ -41,8 +42,12 @@ public:
     Tad& editor() const { return *editor_; }
     Tfin& search() const { return *search_; }
 
+    // The main window's grid and content view.
     QTableView& grid() const;
     QPlainTextEdit& content() const;
+    // The editor's title and content boxes.
+    QLineEdit& editorTitle() const;
+    QPlainTextEdit& editorContent() const;
     // The status bar's count line, as UTF-8.
     std::string countLine() const;
 
