@@ -25,6 +25,7 @@
 
 namespace {
 
+using testsupport::PrintTo;
 using namespace Qt::StringLiterals;
 using testing::Contains;
 using testing::IsEmpty;
@@ -81,10 +82,6 @@ struct WindowCase {
     std::function<QWidget&(ProgramWindows&)> open;
 };
 
-void PrintTo(const WindowCase& window, std::ostream* out) {
-    *out << window.name;
-}
-
 const WindowCase kWindows[] = {
     {"MainWindow", [](ProgramWindows& program) -> QWidget& { return program.main(); }},
     {"EditorForAdd",
@@ -124,10 +121,6 @@ struct NamedControlCase {
     QString accessibleName;
 };
 
-void PrintTo(const NamedControlCase& control, std::ostream* out) {
-    *out << control.name;
-}
-
 class NamedControl : public testing::TestWithParam<NamedControlCase> {};
 
 TEST_P(NamedControl, IsReadByWhatItHolds) {
@@ -164,10 +157,6 @@ struct BoxCase {
     std::function<void(platform::Dialogs&)> show;
     QString text;  // what the box says, as a screen reader must find it
 };
-
-void PrintTo(const BoxCase& box, std::ostream* out) {
-    *out << box.name;
-}
 
 // What a box offered a screen reader while it was up.
 struct BoxReading {

@@ -34,6 +34,7 @@ using testsupport::commitFromInputMethod;
 using testsupport::messageBox;
 using testsupport::Note;
 using testsupport::paste;
+using testsupport::PrintTo;
 using testsupport::ProgramWindows;
 using testsupport::retype;
 using testsupport::typeKeys;
@@ -107,10 +108,6 @@ struct ConfirmCase {
     std::vector<Note> fileAfter;
     QString currentTitleAfter;
 };
-
-void PrintTo(const ConfirmCase& confirmCase, std::ostream* out) {
-    *out << confirmCase.name;
-}
 
 class ConfirmTest : public EditorTest, public testing::WithParamInterface<ConfirmCase> {};
 
@@ -243,10 +240,6 @@ struct GiveUpCase {
     void (*giveUp)(Tad& editor);
 };
 
-void PrintTo(const GiveUpCase& giveUp, std::ostream* out) {
-    *out << giveUp.name;
-}
-
 class GiveUpTest : public EditorTest, public testing::WithParamInterface<GiveUpCase> {};
 
 // Cancel, and the title-bar close button as the window system delivers it, empty both boxes
@@ -300,10 +293,6 @@ struct RefusedWriteCase {
     std::vector<Note> fileAfter;
     QString currentTitleAfter;
 };
-
-void PrintTo(const RefusedWriteCase& refused, std::ostream* out) {
-    *out << refused.name;
-}
 
 class RefusedWriteTest : public EditorTest, public testing::WithParamInterface<RefusedWriteCase> {};
 
@@ -455,10 +444,6 @@ struct TitleLimitCase {
     void (*input)(QLineEdit& title);
     QString expected;
 };
-
-void PrintTo(const TitleLimitCase& limit, std::ostream* out) {
-    *out << limit.name;
-}
 
 class TitleLimitTest : public EditorTest, public testing::WithParamInterface<TitleLimitCase> {};
 

@@ -14,6 +14,7 @@
 namespace {
 
 using platform::AnsiLineEdit;
+using testsupport::PrintTo;
 
 struct EditCase {
     const char* name;
@@ -23,10 +24,6 @@ struct EditCase {
     QString kept;
     qsizetype keptCursor;
 };
-
-void PrintTo(const EditCase& edit, std::ostream* out) {
-    *out << edit.name;
-}
 
 class KeptOfEditTest : public testing::TestWithParam<EditCase> {};
 

@@ -33,6 +33,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 using testsupport::fileBytes;
+using testsupport::PrintTo;
 using testsupport::TempDir;
 
 constexpr int kRunTimeoutMs = 120000;
@@ -207,10 +208,6 @@ struct DataHomeCase {
     const char* name;
     std::optional<std::string> xdgDataHome;
 };
-
-void PrintTo(const DataHomeCase& dataHome, std::ostream* out) {
-    *out << dataHome.name;
-}
 
 class InstallScript : public testing::TestWithParam<DataHomeCase> {};
 
@@ -396,10 +393,6 @@ struct RefusalCase {
     std::optional<QString> installFrom;  // replaces the build folder when set
     std::string named;                   // what the message must name
 };
-
-void PrintTo(const RefusalCase& refusal, std::ostream* out) {
-    *out << refusal.name;
-}
 
 class InstallRefusal : public testing::TestWithParam<RefusalCase> {};
 

@@ -17,6 +17,7 @@ namespace {
 using testing::ElementsAre;
 using testsupport::messageBox;
 using testsupport::Note;
+using testsupport::PrintTo;
 using testsupport::ProgramWindows;
 using testsupport::questionBox;
 using Kind = testsupport::ScriptedDialogs::Kind;
@@ -55,10 +56,6 @@ struct DeleteAllCase {
     std::vector<Note> notes;
 };
 
-void PrintTo(const DeleteAllCase& deleteAll, std::ostream* out) {
-    *out << deleteAll.name;
-}
-
 class DeleteAllTest : public testing::TestWithParam<DeleteAllCase> {};
 
 TEST_P(DeleteAllTest, LeavesNoNoteAndSaysSo) {
@@ -84,10 +81,6 @@ struct RefusalCase {
     void (Tform1::*command)();
     std::string question;
 };
-
-void PrintTo(const RefusalCase& refusal, std::ostream* out) {
-    *out << refusal.name;
-}
 
 const RefusalCase kDeleteCommandsOnTheThirdNote[] = {
     {"DeleteOne", &Tform1::btndelClick, askDelete("c")},

@@ -30,6 +30,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testsupport::Note;
+using testsupport::PrintTo;
 using testsupport::ProgramWindows;
 using testsupport::questionBox;
 using Kind = testsupport::ScriptedDialogs::Kind;
@@ -52,10 +53,6 @@ struct GridKeyCase {
     int startRow;
     int expectedRow;
 };
-
-void PrintTo(const GridKeyCase& keyCase, std::ostream* out) {
-    *out << keyCase.name;
-}
 
 class GridKeyTest : public testing::TestWithParam<GridKeyCase> {};
 
@@ -322,10 +319,6 @@ struct LetterCase {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
 };
-
-void PrintTo(const LetterCase& letter, std::ostream* out) {
-    *out << letter.name;
-}
 
 class LetterKeyTest : public testing::TestWithParam<LetterCase> {
 protected:

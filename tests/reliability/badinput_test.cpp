@@ -48,6 +48,7 @@ using testsupport::fileBytes;
 using testsupport::messageBox;
 using testsupport::Note;
 using testsupport::paste;
+using testsupport::PrintTo;
 using testsupport::ProgramWindows;
 using testsupport::questionBox;
 using testsupport::retype;
@@ -286,10 +287,6 @@ struct LongTitleCase {
     std::vector<qsizetype> titleLengths;
 };
 
-void PrintTo(const LongTitleCase& longTitle, std::ostream* out) {
-    *out << longTitle.name;
-}
-
 class LongTitleTest : public OddFileTest, public testing::WithParamInterface<LongTitleCase> {};
 
 const QString kLongTitle = QString(1000, QChar(0x9898));  // 题 a thousand times
@@ -384,10 +381,6 @@ struct OddTextCase {
     std::string stored;
 };
 
-void PrintTo(const OddTextCase& oddText, std::ostream* out) {
-    *out << oddText.name;
-}
-
 class OddTextTest : public OddFileTest, public testing::WithParamInterface<OddTextCase> {};
 
 TEST_P(OddTextTest, IsStoredAsUtf8) {
@@ -443,10 +436,6 @@ struct BlockedCase {
     std::vector<Entry> boxes;          // while the file is held
     std::vector<Note> fileAfterwards;  // once it is free and, for the editor, confirmed again
 };
-
-void PrintTo(const BlockedCase& blocked, std::ostream* out) {
-    *out << blocked.name;
-}
 
 class BlockedFileTest : public testing::TestWithParam<BlockedCase> {
 protected:
@@ -647,10 +636,6 @@ struct DeletedCase {
     std::vector<Entry> boxes;
     std::vector<Note> fileAfter;
 };
-
-void PrintTo(const DeletedCase& deleted, std::ostream* out) {
-    *out << deleted.name;
-}
 
 class DeletedMeanwhileTest : public testing::TestWithParam<DeletedCase> {};
 

@@ -25,6 +25,7 @@ using testing::AnyOf;
 using testing::Contains;
 using testing::ElementsAreArray;
 using testsupport::FaultVfs;
+using testsupport::PrintTo;
 using testsupport::TempDir;
 using Call = FaultVfs::Call;
 using Duration = FaultVfs::Duration;

@@ -22,6 +22,7 @@ namespace {
 
 using reliability::LockingProgram;
 using testing::HasSubstr;
+using testsupport::PrintTo;
 using testsupport::SqliteFile;
 
 // Longer than a read of the current note waits, with room to spare for a slow machine, and
@@ -55,10 +56,6 @@ struct LockCase {
     std::function<std::string(store::NoteTable&)> act;
     std::optional<std::string> result;  // what the operation gives; nullopt when it fails
 };
-
-void PrintTo(const LockCase& lockCase, std::ostream* out) {
-    *out << lockCase.name;
-}
 
 class LockTest : public OtherProgramTest, public testing::WithParamInterface<LockCase> {};
 
@@ -146,10 +143,6 @@ struct DeletedCase {
     std::vector<std::optional<std::string>> rowAfter;
 };
 
-void PrintTo(const DeletedCase& deleted, std::ostream* out) {
-    *out << deleted.name;
-}
-
 class DeletedNoteTest : public testing::TestWithParam<DeletedCase> {};
 
 TEST_P(DeletedNoteTest, ChangeWritesTheNoteBack) {
@@ -218,10 +211,6 @@ struct ChangeCase {
     std::optional<std::string> foundTitle;  // a title findTitle() must now find
     std::string goneTitle;                  // a title it must no longer find
 };
-
-void PrintTo(const ChangeCase& change, std::ostream* out) {
-    *out << change.name;
-}
 
 class OtherProgramChangeTest : public OtherProgramTest,
                                public testing::WithParamInterface<ChangeCase> {};

@@ -47,6 +47,7 @@ namespace {
 
 using testsupport::composeAndCommit;
 using testsupport::paste;
+using testsupport::PrintTo;
 using testsupport::ProgramWindows;
 using testsupport::SqliteFile;
 using testsupport::typeKeys;
@@ -98,10 +99,6 @@ struct Seed {
     int steps;
     int notesAtStart;
 };
-
-void PrintTo(const Seed& seed, std::ostream* out) {
-    *out << seed.name;
-}
 
 // One run: the program over a notes file, the reference, another program, and the user.
 class UserRun {

@@ -32,6 +32,7 @@ namespace {
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testsupport::Note;
+using testsupport::PrintTo;
 using testsupport::ProgramWindows;
 using Entry = testsupport::ScriptedDialogs::Entry;
 using namespace testsupport::texts;
@@ -118,10 +119,6 @@ struct SearchCase {
     std::vector<Step> steps;
     Pending pending = Pending::None;
 };
-
-void PrintTo(const SearchCase& searchCase, std::ostream* out) {
-    *out << searchCase.name;
-}
 
 class SearchTest : public testing::TestWithParam<SearchCase> {};
 
@@ -338,10 +335,6 @@ struct FailureCase {
     std::vector<const char*> messages;
 };
 
-void PrintTo(const FailureCase& failureCase, std::ostream* out) {
-    *out << failureCase.name;
-}
-
 class SearchFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(SearchFailureTest, ShowsThePartsMessagesInOrderWithTheKeywordBoxEnabled) {
@@ -418,10 +411,6 @@ struct KeyCase {
     Effect effect;
     const char* keywordAfter = "abc";
 };
-
-void PrintTo(const KeyCase& keyCase, std::ostream* out) {
-    *out << keyCase.name;
-}
 
 class SearchKeyTest : public testing::TestWithParam<KeyCase> {};
 

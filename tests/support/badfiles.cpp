@@ -51,8 +51,4 @@ const std::vector<BadFile>& badFiles() {
     return files;
 }
 
-void PrintTo(const BadFile& file, std::ostream* out) {
-    *out << file.name;
-}
-
 }  // namespace testsupport

@@ -1,12 +1,13 @@
 // The files the store refuses to open, in one list, so that the store's tests and the window
 // tests meet the same ones: each is made at a path, and the store's error names that path and
-// every one of the case's message parts.
+// every one of the case's message parts. A case prints as its name (casename.h).
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
+
+#include "casename.h"
 
 namespace testsupport {
 
@@ -17,8 +18,5 @@ struct BadFile {
 };
 
 const std::vector<BadFile>& badFiles();
-
-// Readable test names in failures.
-void PrintTo(const BadFile& file, std::ostream* out);
 
 }  // namespace testsupport
