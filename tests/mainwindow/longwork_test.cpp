@@ -27,6 +27,7 @@
 #include "programwindows.h"
 #include "readable.h"
 #include "sqlitefile.h"
+#include "windowtexts.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ using testing::ElementsAre;
 using testsupport::Note;
 using testsupport::ProgramWindows;
 using testsupport::SqliteFile;
+namespace texts = testsupport::texts;
 using Kind = testsupport::ScriptedDialogs::Kind;
 using Entry = testsupport::ScriptedDialogs::Entry;
 
@@ -110,7 +112,7 @@ std::unique_ptr<ProgramWindows> programOver(const std::vector<Note>& notes, int 
 TEST(LongWorkTest, DeleteAllStoppedHalfWayKeepsEveryNote) {
     const std::vector<Note> notes = manyNotes(100000);
     const auto program = programOver(notes);
-    const QString countLine = program->countLine();
+    const std::string countLine = program->countLine();
     program->dialogs.answerNext(true);
     // Stopped once the bar shows that notes have gone: they come back with the rollback.
     ProgressWatch watch(pressStop, [](QProgressDialog& dialog) { return dialog.value() > 0; });
@@ -124,7 +126,7 @@ TEST(LongWorkTest, DeleteAllStoppedHalfWayKeepsEveryNote) {
     EXPECT_TRUE(watch.busyPointer);
     EXPECT_GT(watch.highestValue, 0);
     EXPECT_THAT(program->dialogs.shown(),
-                ElementsAre(Entry{Kind::Confirm, QString::fromUtf8("真的要全部删除吗?")}));
+                ElementsAre(Entry{Kind::Confirm, QString::fromUtf8(texts::kAskDeleteAll)}));
     EXPECT_EQ(program->countLine(), countLine);
     EXPECT_EQ(program->main().notes().count(), 100000);
     EXPECT_EQ(program->grid().model()->rowCount(), 100000);
@@ -138,8 +140,8 @@ TEST(LongWorkTest, DeleteAllRunToItsEndSaysSo) {
     ProgressWatch watch;
     program->main().btndelallClick();
     EXPECT_THAT(program->dialogs.shown(),
-                ElementsAre(Entry{Kind::Confirm, QString::fromUtf8("真的要全部删除吗?")},
-                            Entry{Kind::Message, QString::fromUtf8("已经全部删除")}));
+                ElementsAre(Entry{Kind::Confirm, QString::fromUtf8(texts::kAskDeleteAll)},
+                            Entry{Kind::Message, QString::fromUtf8(texts::kAllDeleted)}));
     EXPECT_TRUE(program->fileNotes().empty());
     EXPECT_EQ(program->grid().model()->rowCount(), 0);
 }
@@ -208,7 +210,7 @@ TEST(LongWorkTest, FirstCountShowsProgressWithoutStop) {
     EXPECT_EQ(watch.label, QString::fromUtf8("正在统计笔记..."));
     EXPECT_FALSE(watch.stopButton);
     EXPECT_TRUE(stillUpAfterEsc);
-    EXPECT_EQ(program->countLine(), QString::fromUtf8("现在共有内容:30条"));
+    EXPECT_EQ(program->countLine(), texts::countLine(30));
     EXPECT_TRUE(program->dialogs.shown().empty());
 }
 
@@ -237,7 +239,7 @@ TEST(LongWorkTest, NoCommandStartsWhileWorkRuns) {
     EXPECT_FALSE(mainClosed);
     // Only the delete-all's question: the close question never came, the failure is silent.
     EXPECT_THAT(program->dialogs.shown(),
-                ElementsAre(Entry{Kind::Confirm, QString::fromUtf8("真的要全部删除吗?")}));
+                ElementsAre(Entry{Kind::Confirm, QString::fromUtf8(texts::kAskDeleteAll)}));
     EXPECT_EQ(program->fileNotes().size(), 20u);
 }
 
@@ -252,8 +254,8 @@ TEST(LongWorkTest, QuickWorkShowsNoWindow) {
     program->main().btndelallClick();
     EXPECT_FALSE(watch.shown);
     EXPECT_THAT(program->dialogs.shown(),
-                ElementsAre(Entry{Kind::Confirm, QString::fromUtf8("真的要全部删除吗?")},
-                            Entry{Kind::Message, QString::fromUtf8("已经全部删除")}));
+                ElementsAre(Entry{Kind::Confirm, QString::fromUtf8(texts::kAskDeleteAll)},
+                            Entry{Kind::Message, QString::fromUtf8(texts::kAllDeleted)}));
 }
 
 }  // namespace

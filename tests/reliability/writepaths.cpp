@@ -14,6 +14,7 @@
 #include "notesfilewriter.h"
 #include "notetable.h"
 #include "readable.h"
+#include "windowtexts.h"
 
 namespace faultmatrix {
 
@@ -33,12 +34,13 @@ constexpr int kStartingNotes = 30;
 // The note modified or deleted: one in the middle, so that the rows after it move.
 constexpr int kTargetRow = 12;
 
-const QString kAdded = u"添加成功!"_s;
-const QString kModified = u"修改成功!"_s;
-const QString kWriteFailed = u"在添加过程中发生错误,请检查您的内容是否过多"_s;
-const QString kDeleted = u"删除成功"_s;
-const QString kAllDeleted = u"已经全部删除"_s;
-const QString kAskDeleteAll = u"真的要全部删除吗?"_s;
+namespace texts = testsupport::texts;
+const QString kAdded = QString::fromUtf8(texts::kAdded);
+const QString kModified = QString::fromUtf8(texts::kModified);
+const QString kWriteFailed = QString::fromUtf8(texts::kWriteFailed);
+const QString kDeleted = QString::fromUtf8(texts::kDeleted);
+const QString kAllDeleted = QString::fromUtf8(texts::kAllDeleted);
+const QString kAskDeleteAll = QString::fromUtf8(texts::kAskDeleteAll);
 
 const char* const kCounterParts = R"sql(
 SELECT count(*) FROM sqlite_schema
@@ -81,7 +83,7 @@ Entry confirm(const QString& text) {
 }
 
 QString countLineFor(int count) {
-    return u"现在共有内容:%1条"_s.arg(count);
+    return QString::fromStdString(texts::countLine(count));
 }
 
 std::vector<Entry> boxesSince(const RunningProgram& program, std::size_t first) {
@@ -185,7 +187,8 @@ Told deleteAnsweringYes(WriteRun& run, void (Tform1::*command)(), const QString&
 Told deleteTarget(WriteRun& run) {
     const QString title = QString::fromStdString(startingNotes()[kTargetRow].first);
     return deleteAnsweringYes(run, &Tform1::btndelClick,
-                              u"真的要删除\"%1\"这个内容吗?"_s.arg(title), kDeleted);
+                              QString::fromStdString(texts::askDelete(title.toStdString())),
+                              kDeleted);
 }
 
 Told deleteAll(WriteRun& run) {
