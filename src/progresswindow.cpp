@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "dialogs.h"
+#include "windowlook.h"
 
 namespace {
 
@@ -135,6 +136,8 @@ void ProgressWindow::run(store::WorkKind kind, bool canStop, store::WorkProgress
     dialog.setObjectName(u"progress"_s);
     dialog.setWindowTitle(QString::fromUtf16(platform::kApplicationTitle));
     dialog.setWindowModality(Qt::ApplicationModal);
+    // Above every window, as the boxes are: the main window itself stays on top.
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dialog.setLabelText(label(kind));
     if (canStop) {
         dialog.setCancelButtonText(kStop.toString());
@@ -157,7 +160,11 @@ void ProgressWindow::run(store::WorkKind kind, bool canStop, store::WorkProgress
     QEventLoop loop;
     QTimer showTimer;
     showTimer.setSingleShot(true);
-    QObject::connect(&showTimer, &QTimer::timeout, &dialog, &QProgressDialog::show);
+    QObject::connect(&showTimer, &QTimer::timeout, &dialog, [&dialog] {
+        dialog.adjustSize();
+        platform::centreOnScreen(dialog);
+        dialog.show();
+    });
     showTimer.start(delayMs_);
     QTimer barTimer;
     if (measured) {

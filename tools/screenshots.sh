@@ -80,7 +80,7 @@ locker=$!
 sleep 0.5
 press_in "Ruxel" f
 wait_for_window "查找"
-press_in "查找" Tab Tab x alt+f
+press_in "查找" Tab x alt+f
 wait_for_window "Tarvesh"
 shoot "Tarvesh" progress-window.png
 wait "$locker" || true
