@@ -26,39 +26,21 @@ void useRuntimeFolder(const std::filesystem::path& folder) {
 BenchWindows::BenchWindows(const std::filesystem::path& folder) {
     useRuntimeFolder(folder / "runtime");
     const QString executable = QString::fromStdString((folder / "Project1").string());
-    form_ = std::make_unique<Tform1>(dialogs, executable);
+    windows_ = std::make_unique<WindowSet>(dialogs, executable);
     if (!dialogs.lastShown().isEmpty()) {
         throw std::runtime_error("the main window over " + folder.string() +
                                  " showed: " + dialogs.lastShown().toStdString());
     }
-    editor_ = std::make_unique<Tad>(dialogs);
-    search_ = std::make_unique<Tfin>(dialogs);
-    makeCurrent();
-    form_->show();
-    if (!QTest::qWaitForWindowExposed(form_.get())) {
+    main().show();
+    if (!QTest::qWaitForWindowExposed(&main())) {
         throw std::runtime_error("the main window over " + folder.string() + " was never shown");
     }
 }
 
-BenchWindows::~BenchWindows() {
-    if (form1 == form_.get()) {
-        form1 = nullptr;
-        ad = nullptr;
-        fin = nullptr;
-    }
-    search_.reset();
-    editor_.reset();
-    form_.reset();
-}
-
-void BenchWindows::makeCurrent() {
-    form1 = form_.get();
-    ad = editor_.get();
-    fin = search_.get();
-}
+BenchWindows::~BenchWindows() = default;
 
 QTableView& BenchWindows::grid() const {
-    return *form_->findChild<QTableView*>(QStringLiteral("grid1"));
+    return *main().findChild<QTableView*>(QStringLiteral("grid1"));
 }
 
 }  // namespace bench

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "dialogs.h"
+#include "windowset.h"
 
 class QTableView;
 class Tad;
@@ -44,19 +45,17 @@ public:
     BenchWindows(const BenchWindows&) = delete;
     BenchWindows& operator=(const BenchWindows&) = delete;
 
-    void makeCurrent();
+    void makeCurrent() { windows_->makeCurrent(); }
 
-    Tform1& main() const { return *form_; }
-    Tad& editor() const { return *editor_; }
-    Tfin& search() const { return *search_; }
+    Tform1& main() const { return windows_->main(); }
+    Tad& editor() const { return windows_->editor(); }
+    Tfin& search() const { return windows_->search(); }
     QTableView& grid() const;
 
     BenchDialogs dialogs;
 
 private:
-    std::unique_ptr<Tform1> form_;
-    std::unique_ptr<Tad> editor_;
-    std::unique_ptr<Tfin> search_;
+    std::unique_ptr<WindowSet> windows_;
 };
 
 }  // namespace bench

@@ -3,24 +3,17 @@
 #include <QApplication>
 
 #include "Unit1.h"
-#include "add.h"
-#include "find.h"
+#include "windowset.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf16(platform::kApplicationTitle));
 
     platform::QtDialogs dialogs;
-    Tform1 mainWindow(dialogs, QApplication::applicationFilePath());
-    form1 = &mainWindow;
-    Tad editor(dialogs);
-    ad = &editor;
-    Tfin search(dialogs);
-    fin = &search;
-
-    if (mainWindow.terminateRequested()) {
+    const WindowSet windows(dialogs, QApplication::applicationFilePath());
+    if (windows.main().terminateRequested()) {
         return 0;
     }
-    mainWindow.show();
+    windows.main().show();
     return application.exec();
 }

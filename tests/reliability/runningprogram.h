@@ -15,6 +15,7 @@
 #include <string>
 
 #include "scripteddialogs.h"
+#include "windowset.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -34,8 +35,8 @@ public:
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 
-    Tform1& main() const { return *form_; }
-    Tad& editor() const { return *editor_; }
+    Tform1& main() const { return windows_->main(); }
+    Tad& editor() const { return windows_->editor(); }
     QTableView& grid() const;
     QLineEdit& titleBox() const;
     QPlainTextEdit& contentBox() const;
@@ -49,9 +50,7 @@ public:
     testsupport::ScriptedDialogs dialogs;
 
 private:
-    std::unique_ptr<Tform1> form_;
-    std::unique_ptr<Tad> editor_;
-    std::unique_ptr<Tfin> search_;
+    std::unique_ptr<WindowSet> windows_;
 };
 
 }  // namespace faultmatrix

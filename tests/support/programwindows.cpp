@@ -24,14 +24,7 @@ ProgramWindows::ProgramWindows(const std::vector<Note>& notes) {
     start();
 }
 
-ProgramWindows::~ProgramWindows() {
-    search_.reset();
-    editor_.reset();
-    form_.reset();
-    fin = nullptr;
-    ad = nullptr;
-    form1 = nullptr;
-}
+ProgramWindows::~ProgramWindows() = default;
 
 void ProgramWindows::start() {
     // A runtime folder of its own: tests running side by side must not see each other's
@@ -40,16 +33,11 @@ void ProgramWindows::start() {
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QString::fromStdString(runtime.string())));
-    form_ = std::make_unique<Tform1>(dialogs, QString::fromStdString(dir_.file("Project1")),
-                                     progressDelayMs);
-    form1 = form_.get();
-    editor_ = std::make_unique<Tad>(dialogs);
-    ad = editor_.get();
-    search_ = std::make_unique<Tfin>(dialogs);
-    fin = search_.get();
-    form_->show();
-    form_->activateWindow();
-    if (!QTest::qWaitForWindowActive(form_.get())) {
+    windows_ = std::make_unique<WindowSet>(dialogs, QString::fromStdString(dir_.file("Project1")),
+                                           progressDelayMs);
+    main().show();
+    main().activateWindow();
+    if (!QTest::qWaitForWindowActive(&main())) {
         ADD_FAILURE() << "the main window was never shown and made active";
     }
 }
@@ -59,23 +47,23 @@ std::vector<Note> ProgramWindows::fileNotes() const {
 }
 
 QTableView& ProgramWindows::grid() const {
-    return *form_->findChild<QTableView*>("grid1");
+    return *main().findChild<QTableView*>("grid1");
 }
 
 QPlainTextEdit& ProgramWindows::content() const {
-    return *form_->findChild<QPlainTextEdit*>("DBMemo1");
+    return *main().findChild<QPlainTextEdit*>("DBMemo1");
 }
 
 QLineEdit& ProgramWindows::editorTitle() const {
-    return *editor_->findChild<QLineEdit*>("edittm");
+    return *editor().findChild<QLineEdit*>("edittm");
 }
 
 QPlainTextEdit& ProgramWindows::editorContent() const {
-    return *editor_->findChild<QPlainTextEdit*>("Memo1");
+    return *editor().findChild<QPlainTextEdit*>("Memo1");
 }
 
 std::string ProgramWindows::countLine() const {
-    return form_->findChild<QLabel*>("barPanel0")->text().toStdString();
+    return main().findChild<QLabel*>("barPanel0")->text().toStdString();
 }
 
 }  // namespace testsupport

@@ -10,6 +10,7 @@
 #include "scripteddialogs.h"
 #include "sqlitefile.h"
 #include "tempdir.h"
+#include "windowset.h"
 
 class Tad;
 class Tfin;
@@ -38,9 +39,9 @@ public:
     // The notes in the file, read through a connection of its own.
     std::vector<Note> fileNotes() const;
 
-    Tform1& main() const { return *form_; }
-    Tad& editor() const { return *editor_; }
-    Tfin& search() const { return *search_; }
+    Tform1& main() const { return windows_->main(); }
+    Tad& editor() const { return windows_->editor(); }
+    Tfin& search() const { return windows_->search(); }
 
     // The main window's grid and content view.
     QTableView& grid() const;
@@ -58,9 +59,7 @@ public:
 
 private:
     TempDir dir_;
-    std::unique_ptr<Tform1> form_;
-    std::unique_ptr<Tad> editor_;
-    std::unique_ptr<Tfin> search_;
+    std::unique_ptr<WindowSet> windows_;
 };
 
 }  // namespace testsupport
