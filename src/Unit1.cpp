@@ -273,18 +273,32 @@ void Tform1::cursorMoved(int row) {
     } else {
         grid1->setCurrentIndex({});
     }
-    // While the editor is up the window is hidden: its content view is filled when it is
-    // shown again.
-    if (isVisible()) {
-        DBMemo1->setPlainText(DataSource1.currentContent());
+    showContent();
+}
+
+// The current note's content in the content view; left alone when it shows it already, as
+// laying the text out again costs more than comparing it.
+void Tform1::showContent() {
+    const QString content = DataSource1.currentContent();
+    if (DBMemo1->toPlainText() != content) {
+        DBMemo1->setPlainText(content);
     }
 }
 
-// The editor may have left values in a pending record, which the grid and the content view
-// show once the window is back.
+// The window comes back (from the editor, say): it shows the file as it is now, other
+// programs' changes included, and the values an editor whose write the file refused left in
+// a pending record, which were not announced.
 void Tform1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    DataSource1.rereadCurrent();
+    if (!table1.isOpen() || table1.refreshIfChangedElsewhere()) {
+        return;
+    }
+    if (table1.hasPending()) {
+        DataSource1.rereadCurrent();
+    } else {
+        // A note that could not be read while another program held the file shows now.
+        showContent();
+    }
 }
 
 bool Tform1::eventFilter(QObject* watched, QEvent* event) {

@@ -68,6 +68,7 @@ private:
 
     void gridRowChanged(int row);
     void cursorMoved(int row);
+    void showContent();
 
     platform::Dialogs& dialogs_;
     platform::InstanceGuard instanceGuard_;

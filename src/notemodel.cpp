@@ -118,7 +118,7 @@ std::string NoteModel::currentField(store::NoteField field) const {
         return {};
     }
     try {
-        return table_.fieldText(field.position);
+        return table_.shownText(field.position);
     } catch (const store::StoreError&) {
         return {};
     }

@@ -406,8 +406,13 @@ const NoteTable::Values& NoteTable::currentValues() {
 
 std::string NoteTable::fieldText(int field) {
     requireOpen();
-    requireField(field);
     refreshIfChangedElsewhere();
+    return shownText(field);
+}
+
+std::string NoteTable::shownText(int field) {
+    requireOpen();
+    requireField(field);
     if (pending_) {
         if (const auto& assigned = pending_->values[static_cast<std::size_t>(field)]) {
             return *assigned;

@@ -367,6 +367,13 @@ TEST(StartFailureTest, EveryStartThatCannotReadTheFileNamesItInTheErrorBox) {
     EXPECT_GT(failedStarts, 0) << "no start failed: the faults never reached the reading";
 }
 
+// The user looks at the main window: its grid paints and then looks for other programs'
+// changes, reading the file.
+void lookAtTheWindow(const faultmatrix::RunningProgram& program) {
+    program.grid().viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
 // Found by the matrix: delete-all writes on a connection of its own; when the file could no
 // longer be read once that had committed, the grid went on showing every note.
 TEST(DeleteAllFailureTest, WrittenDeleteIsShownWhenTheFileCannotBeReadAfterwards) {
@@ -382,10 +389,12 @@ TEST(DeleteAllFailureTest, WrittenDeleteIsShownWhenTheFileCannotBeReadAfterwards
         vfs.arm(Fault::None);
         program.dialogs.answerNext(true);
         program.main().btndelallClick();
+        lookAtTheWindow(program);
         operations = vfs.operationCount();
         vfs.disarm();
     }
-    // Every failure point after the commit, where the delete has been written.
+    // Every failure point after the commit, where the delete has been written and the file is
+    // read again.
     bool metOne = false;
     for (int failAt = 1; failAt <= operations; ++failAt) {
         SCOPED_TRACE("I/O error from call " + std::to_string(failAt) + " of the delete-all on");
@@ -396,6 +405,7 @@ TEST(DeleteAllFailureTest, WrittenDeleteIsShownWhenTheFileCannotBeReadAfterwards
             vfs.arm(Fault::IoError, failAt);
             program.dialogs.answerNext(true);
             program.main().btndelallClick();
+            lookAtTheWindow(program);
             const bool told =
                 program.dialogs.shown().back().text == QString::fromUtf8("已经全部删除");
             const bool writtenThenFailed = told && vfs.failureCount() > 0;

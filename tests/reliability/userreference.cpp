@@ -109,6 +109,7 @@ void Reference::readCurrent() {
 }
 
 void Reference::mainWindowShown() {
+    notice();
     contentViewRead();
 }
 

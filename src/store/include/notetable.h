@@ -113,6 +113,9 @@ public:
     // Text of field i of the current record, pending values included; empty text for a
     // missing value and on an empty table.
     std::string fieldText(int field);
+    // The same without looking for other programs' changes first: for a view that shows the
+    // current note as the table holds it, whatever operation is under way.
+    std::string shownText(int field);
 
     // The text of field i of the current record as the file holds it now, read afresh and
     // without looking for other programs' changes first; none when the field holds no value
