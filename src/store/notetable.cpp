@@ -552,9 +552,6 @@ void NoteTable::runLongWork(WorkKind kind, bool canStop, WorkProgress& progress,
                 }
                 throw;
             }
-            if (progress.stopRequested() && canStop) {
-                throw WorkStopped();
-            }
         });
     } catch (...) {
         busy_ = false;
@@ -799,6 +796,12 @@ void NoteTable::removeAll() {
                 }
                 progress.advance(deleted);
             }
+            // A stop that comes from here on is too late: the commit is not broken off, so
+            // that what the windows then tell is what the file holds.
+            if (progress.stopRequested()) {
+                throw WorkStopped();
+            }
+            writer.stopWhenRequested(nullptr);
             transaction.commit();
         });
     } catch (const WorkStopped&) {
