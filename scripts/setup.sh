@@ -9,6 +9,8 @@ NOTES_BUILD="${NOTES_BUILD:-$NOTES_ROOT/build}"
 NOTES_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
+    # The window system's entry points, through which the window tests deliver input.
+    qt6-base-private-dev
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
     mdbtools mdbtools-dev

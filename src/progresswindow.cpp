@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -29,14 +30,16 @@ constexpr int kBarIntervalMs = 50;
 // The bar's steps: tenths of a percent.
 constexpr int kBarSteps = 1000;
 
-// Work that may not be stopped cannot be closed or escaped either.
+// Esc and the close button stop the work as 取消 does; work that may not be stopped cannot be
+// closed or escaped either.
 class ProgressDialog final : public QProgressDialog {
 public:
     explicit ProgressDialog(bool canStop) : canStop_(canStop) {}
 
+    // Esc: the dialog's own reject() would only hide it and leave the work running.
     void reject() override {
         if (canStop_) {
-            QProgressDialog::reject();
+            emit canceled();
         }
     }
 
@@ -66,11 +69,7 @@ public:
     InputBlocker& operator=(const InputBlocker&) = delete;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!isInput(event->type())) {
-            return false;
-        }
-        const auto* widget = qobject_cast<const QWidget*>(watched);
-        if (widget != nullptr && (widget == &progress_ || progress_.isAncestorOf(widget))) {
+        if (!isInput(event->type()) || isProgressWindow(watched)) {
             return false;
         }
         if (event->type() == QEvent::Close) {
@@ -80,6 +79,21 @@ public:
     }
 
 private:
+    // Input reaches the progress window's own window first (a QWindow, not a widget), then
+    // its widgets, and Esc its shortcut: all must pass, or 取消, Esc and the close button
+    // would do nothing.
+    bool isProgressWindow(const QObject* watched) const {
+        if (const auto* window = qobject_cast<const QWindow*>(watched)) {
+            return window == progress_.windowHandle();
+        }
+        for (const QObject* object = watched; object != nullptr; object = object->parent()) {
+            if (object == &progress_) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     static bool isInput(QEvent::Type type) {
         switch (type) {
             case QEvent::KeyPress:

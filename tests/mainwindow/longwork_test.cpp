@@ -1,8 +1,10 @@
 // Long work on a large file: delete-all, a search and the first count run while the windows
 // stay alive, behind a busy pointer and a progress window that says what is being done; the
-// user can stop delete-all and a search, and stopping loses nothing. The progress window's
-// delay is shortened to nothing, so that files of a few ten thousand notes show it; where the
-// work would end before the user could press 取消, another program's lock holds it up.
+// user can stop delete-all and a search - by a click on 取消, by Esc or by the window's close
+// button, each through the window system - and stopping loses nothing; a stop that comes once
+// the work is done is too late, and the windows then tell what was done. The progress
+// window's delay is shortened to nothing, so that files of a few ten thousand notes show it;
+// where the work would end before the user could stop it, another program holds it up.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,15 +26,19 @@
 #include "Unit1.h"
 #include "add.h"
 #include "find.h"
+#include "lockingprogram.h"
 #include "programwindows.h"
 #include "readable.h"
 #include "sqlitefile.h"
+#include "userinput.h"
 #include "windowtexts.h"
 
 namespace {
 
 using testing::ElementsAre;
+using testsupport::click;
 using testsupport::Note;
+using testsupport::pressKey;
 using testsupport::ProgramWindows;
 using testsupport::SqliteFile;
 namespace texts = testsupport::texts;
@@ -75,7 +81,9 @@ private:
             busyPointer = true;
         }
         auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) {
+        // Shown on screen, where the user can reach it.
+        if (dialog == nullptr || !dialog->isVisible() || dialog->windowHandle() == nullptr ||
+            !dialog->windowHandle()->isExposed()) {
             return;
         }
         shown = true;
@@ -97,8 +105,24 @@ private:
     bool acted_ = false;
 };
 
-void pressStop(QProgressDialog& dialog) {
-    QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
+// The ways a user stops the work, each through the window system.
+struct StopWay {
+    const char* name;
+    void (*stop)(QProgressDialog& dialog);
+};
+
+void clickStop(QProgressDialog& dialog) {
+    click(*dialog.findChild<QPushButton*>());
+}
+
+const StopWay kStopWays[] = {
+    {"ClickOnStop", clickStop},
+    {"Esc", [](QProgressDialog&) { pressKey(Qt::Key_Escape); }},
+    {"CloseButton", [](QProgressDialog& dialog) { dialog.windowHandle()->close(); }},
+};
+
+void PrintTo(const StopWay& way, std::ostream* out) {
+    *out << way.name;
 }
 
 std::unique_ptr<ProgramWindows> programOver(const std::vector<Note>& notes, int delayMs = 0) {
@@ -109,14 +133,17 @@ std::unique_ptr<ProgramWindows> programOver(const std::vector<Note>& notes, int 
     return program;
 }
 
-TEST(LongWorkTest, DeleteAllStoppedHalfWayKeepsEveryNote) {
+class StopDeleteAllTest : public testing::TestWithParam<StopWay> {};
+
+TEST_P(StopDeleteAllTest, StoppedHalfWayKeepsEveryNote) {
     const std::vector<Note> notes = manyNotes(100000);
     const auto program = programOver(notes);
     const std::string countLine = program->countLine();
     program->dialogs.answerNext(true);
     // Stopped once the bar shows that notes have gone: they come back with the rollback.
-    ProgressWatch watch(pressStop, [](QProgressDialog& dialog) { return dialog.value() > 0; });
-    program->main().btndelallClick();
+    ProgressWatch watch(GetParam().stop,
+                        [](QProgressDialog& dialog) { return dialog.value() > 0; });
+    click(program->inMain("btndelall"));
 
     EXPECT_TRUE(watch.shown);
     EXPECT_EQ(watch.label, QString::fromUtf8("正在删除..."));
@@ -134,11 +161,41 @@ TEST(LongWorkTest, DeleteAllStoppedHalfWayKeepsEveryNote) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+INSTANTIATE_TEST_SUITE_P(Ways, StopDeleteAllTest, testing::ValuesIn(kStopWays),
+                         testsupport::CaseName());
+
+// Every note is deleted and the deletion is being committed when the user stops it: the
+// stop comes too late, and the windows tell what the file holds. Another program reading the
+// file holds the commit up until the stop has come.
+TEST(LongWorkTest, DeleteAllStoppedWhileItCommitsSaysAllAreDeleted) {
+    const auto program = programOver(manyNotes(3000));
+    reliability::LockingProgram reader(program->databasePath(), std::nullopt,
+                                       reliability::LockingProgram::Lock::Reading);
+    ASSERT_TRUE(reader.locked());
+    program->dialogs.answerNext(true);
+    ProgressWatch watch(
+        [&](QProgressDialog& dialog) {
+            clickStop(dialog);
+            reader.release();
+        },
+        [](QProgressDialog& dialog) { return dialog.value() == dialog.maximum(); });
+    click(program->inMain("btndelall"));
+
+    EXPECT_TRUE(watch.shown);
+    EXPECT_THAT(program->dialogs.shown(),
+                ElementsAre(Entry{Kind::Confirm, QString::fromUtf8(texts::kAskDeleteAll)},
+                            Entry{Kind::Message, QString::fromUtf8(texts::kAllDeleted)}));
+    EXPECT_TRUE(program->fileNotes().empty());
+    EXPECT_EQ(program->countLine(), texts::countLine(0));
+    EXPECT_EQ(program->grid().model()->rowCount(), 0);
+    EXPECT_EQ(program->main().notes().count(), 0);
+}
+
 TEST(LongWorkTest, DeleteAllRunToItsEndSaysSo) {
     const auto program = programOver(manyNotes(20000));
     program->dialogs.answerNext(true);
     ProgressWatch watch;
-    program->main().btndelallClick();
+    click(program->inMain("btndelall"));
     EXPECT_THAT(program->dialogs.shown(),
                 ElementsAre(Entry{Kind::Confirm, QString::fromUtf8(texts::kAskDeleteAll)},
                             Entry{Kind::Message, QString::fromUtf8(texts::kAllDeleted)}));
@@ -150,6 +207,7 @@ TEST(LongWorkTest, DeleteAllRunToItsEndSaysSo) {
 struct StopSearchCase {
     const char* name;
     const char* button;
+    StopWay way;
 };
 
 void PrintTo(const StopSearchCase& stop, std::ostream* out) {
@@ -162,14 +220,14 @@ TEST_P(StopSearchTest, CursorStaysNoMessageKeywordBoxEnabled) {
     const auto program = programOver(manyNotes(50));
     program->main().notes().moveTo(7);
     program->main().notes().database().setBusyTimeout(1000);
-    Tfin& search = program->search();
-    search.findChild<QRadioButton*>("che2")->setChecked(true);
-    auto* keyword = search.findChild<QLineEdit*>("Edit1");
-    keyword->setText("内容 3");
+    click(program->inMain("btnfind"));
+    click(program->inSearch("che2"));
+    auto& keyword = static_cast<QLineEdit&>(program->inSearch("Edit1"));
+    testsupport::typeKeys(keyword, QString::fromUtf8("内容 3"));
     SqliteFile other(program->databasePath());
     other.exec("BEGIN EXCLUSIVE");
-    ProgressWatch watch(pressStop);
-    search.findChild<QToolButton*>(GetParam().button)->click();
+    ProgressWatch watch(GetParam().way.stop);
+    click(program->inSearch(GetParam().button));
     other.exec("ROLLBACK");
 
     EXPECT_TRUE(watch.shown);
@@ -177,21 +235,25 @@ TEST_P(StopSearchTest, CursorStaysNoMessageKeywordBoxEnabled) {
     EXPECT_TRUE(watch.stopButton);
     EXPECT_TRUE(program->dialogs.shown().empty());
     EXPECT_EQ(program->main().notes().currentRow(), 7);
-    EXPECT_TRUE(keyword->isEnabled());
+    EXPECT_TRUE(keyword.isEnabled());
 
     // The next search runs as ever.
-    search.findChild<QToolButton*>("SpeedButton1")->click();
+    click(program->inSearch("SpeedButton1"));
     EXPECT_EQ(program->main().notes().currentRow(), 3);
+    program->search().close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, StopSearchTest,
-                         testing::Values(StopSearchCase{"FromTheFirst", "SpeedButton1"},
-                                         StopSearchCase{"TheNext", "SpeedButton2"}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, StopSearchTest,
+    testing::Values(StopSearchCase{"FromTheFirstByClick", "SpeedButton1", kStopWays[0]},
+                    StopSearchCase{"TheNextByClick", "SpeedButton2", kStopWays[0]},
+                    StopSearchCase{"FromTheFirstByEsc", "SpeedButton1", kStopWays[1]},
+                    StopSearchCase{"TheNextByCloseButton", "SpeedButton2", kStopWays[2]}),
+    testsupport::CaseName());
 
 // The first count on a file without the note counter cannot be stopped: its window has no
-// 取消 and Esc leaves it up. Another program's write lock holds the count up a moment; the file
-// is then counted by reading it.
+// 取消, and neither Esc nor its close button takes it away. Another program's write lock holds the
+// count up a moment; the file is then counted by reading it.
 TEST(LongWorkTest, FirstCountShowsProgressWithoutStop) {
     auto program = std::make_unique<ProgramWindows>();
     testsupport::makeNotesFileWithoutCounter(program->databasePath(), manyNotes(30));
@@ -200,7 +262,8 @@ TEST(LongWorkTest, FirstCountShowsProgressWithoutStop) {
     other.exec("BEGIN IMMEDIATE");
     bool stillUpAfterEsc = false;
     ProgressWatch watch([&](QProgressDialog& dialog) {
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+        pressKey(Qt::Key_Escape);
+        dialog.windowHandle()->close();
         stillUpAfterEsc = dialog.isVisible();
     });
     program->start();
@@ -225,13 +288,14 @@ TEST(LongWorkTest, NoCommandStartsWhileWorkRuns) {
     bool editorOpened = false;
     bool mainClosed = false;
     ProgressWatch watch([&](QProgressDialog&) {
-        QTest::keyClick(&program->grid(), Qt::Key_A);
-        QTest::mouseClick(program->main().findChild<QToolButton*>("btnedit"), Qt::LeftButton);
-        program->main().close();
+        click(program->grid());
+        QTest::keyClick(program->main().windowHandle(), Qt::Key_A);
+        click(program->inMain("btnedit"));
+        program->main().windowHandle()->close();
         editorOpened = program->editor().isVisible();
         mainClosed = !program->main().isVisible();
     });
-    program->main().btndelallClick();
+    click(program->inMain("btndelall"));
     other.exec("ROLLBACK");
 
     EXPECT_TRUE(watch.shown);
@@ -248,10 +312,11 @@ TEST(LongWorkTest, QuickWorkShowsNoWindow) {
     const auto program = programOver(manyNotes(30), ProgressWindow::kDefaultDelayMs);
     ProgressWatch watch;
     program->dialogs.answerNext(true);
-    Tfin& search = program->search();
-    search.findChild<QLineEdit*>("Edit1")->setText("笔记29");
-    search.findChild<QToolButton*>("SpeedButton1")->click();
-    program->main().btndelallClick();
+    click(program->inMain("btnfind"));
+    testsupport::typeKeys(program->inSearch("Edit1"), QStringLiteral("笔记29"));
+    click(program->inSearch("SpeedButton1"));
+    program->search().close();
+    click(program->inMain("btndelall"));
     EXPECT_FALSE(watch.shown);
     EXPECT_THAT(program->dialogs.shown(),
                 ElementsAre(Entry{Kind::Confirm, QString::fromUtf8(texts::kAskDeleteAll)},

@@ -1,9 +1,10 @@
-// Plays another program that holds the notes file in an exclusive transaction.
-//   lockholder PATH [MILLISECONDS]
+// Plays another program that holds the notes file in a transaction.
+//   lockholder [--read] PATH [MILLISECONDS]
 // Opens PATH with SQLite, begins an exclusive transaction (no other connection may then read
-// or write the file) and prints "locked". Rolls the transaction back and ends with 0 when its
-// input closes, or after MILLISECONDS when given; ends with 1 and SQLite's message when it
-// cannot take the lock.
+// or write the file) - or, with --read, a transaction that has read the notes (others may
+// read, and write until they commit) - and prints "locked". Rolls the transaction back and
+// ends with 0 when its input closes, or after MILLISECONDS when given; ends with 1 and
+// SQLite's message when it cannot take the lock.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -12,8 +13,13 @@
 #include <thread>
 
 int main(int argc, char* argv[]) {
+    const bool reading = argc > 1 && std::string(argv[1]) == "--read";
+    if (reading) {
+        --argc;
+        ++argv;
+    }
     if (argc != 2 && argc != 3) {
-        std::cerr << "usage: lockholder PATH [MILLISECONDS]\n";
+        std::cerr << "usage: lockholder [--read] PATH [MILLISECONDS]\n";
         return 2;
     }
     sqlite3* db = nullptr;
@@ -23,7 +29,9 @@ int main(int argc, char* argv[]) {
         rc = sqlite3_busy_timeout(db, 5000);
     }
     if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        // A read inside a transaction keeps the file's shared lock until the transaction ends.
+        rc = sqlite3_exec(db, reading ? "BEGIN; SELECT count(*) FROM c" : "BEGIN EXCLUSIVE",
+                          nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         std::cerr << "lockholder: " << sqlite3_errmsg(db) << "\n";

@@ -8,8 +8,12 @@ constexpr int kTimeoutMs = 20000;
 
 }  // namespace
 
-LockingProgram::LockingProgram(const std::string& path, std::optional<int> holdMs) {
-    QStringList arguments{QString::fromStdString(path)};
+LockingProgram::LockingProgram(const std::string& path, std::optional<int> holdMs, Lock lock) {
+    QStringList arguments;
+    if (lock == Lock::Reading) {
+        arguments << QStringLiteral("--read");
+    }
+    arguments << QString::fromStdString(path);
     if (holdMs) {
         arguments << QString::number(*holdMs);
     }

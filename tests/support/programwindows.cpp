@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include <QFile>
 #include <QLabel>
@@ -60,6 +61,31 @@ QLineEdit& ProgramWindows::editorTitle() const {
 
 QPlainTextEdit& ProgramWindows::editorContent() const {
     return *editor().findChild<QPlainTextEdit*>("Memo1");
+}
+
+namespace {
+
+QWidget& controlOf(const QWidget& window, const char* name) {
+    auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
+    if (control == nullptr) {
+        // Thrown rather than dereferenced: the test stops with the name it looked for.
+        throw std::logic_error(window.objectName().toStdString() + " has no control " + name);
+    }
+    return *control;
+}
+
+}  // namespace
+
+QWidget& ProgramWindows::inMain(const char* name) const {
+    return controlOf(main(), name);
+}
+
+QWidget& ProgramWindows::inEditor(const char* name) const {
+    return controlOf(editor(), name);
+}
+
+QWidget& ProgramWindows::inSearch(const char* name) const {
+    return controlOf(search(), name);
 }
 
 std::string ProgramWindows::countLine() const {

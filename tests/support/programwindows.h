@@ -16,6 +16,7 @@ class Tad;
 class Tfin;
 class Tform1;
 class QLineEdit;
+class QWidget;
 class QTableView;
 class QPlainTextEdit;
 
@@ -51,6 +52,11 @@ public:
     QPlainTextEdit& editorContent() const;
     // The status bar's count line, as UTF-8.
     std::string countLine() const;
+    // A control of the main window, the editor or the search window by its name; the test
+    // fails (and stops) when the window has none.
+    QWidget& inMain(const char* name) const;
+    QWidget& inEditor(const char* name) const;
+    QWidget& inSearch(const char* name) const;
 
     ScriptedDialogs dialogs;
     // How long the program's long work runs before its progress window shows; set before
