@@ -125,7 +125,7 @@ void Tad::openForAdd() {
 }
 
 void Tad::openForModify(const QString& title, const QString& content) {
-    edittm->setText(title);
+    edittm->showText(title);
     Memo1->setPlainText(content);
     showInMode(kEditCaption);
 }
@@ -232,7 +232,7 @@ void Tad::closeEvent(QCloseEvent* event) {
 }
 
 void Tad::emptyBoxes() {
-    edittm->clear();
+    edittm->showText({});
     Memo1->clear();
 }
 

@@ -15,9 +15,12 @@
 #include "notesfile.h"
 
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace platform {
+class AnsiLineEdit;
+}
 
 class Tad final : public QWidget {
     Q_OBJECT
@@ -52,7 +55,7 @@ private:
     void showMainWindow();
 
     platform::Dialogs& dialogs_;
-    QLineEdit* edittm = nullptr;
+    platform::AnsiLineEdit* edittm = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;

@@ -1,7 +1,10 @@
 #include "ansilineedit.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QStringBuilder>
 #include <QValidator>
@@ -75,8 +78,15 @@ AnsiLineEdit::AnsiLineEdit(qsizetype maxAnsiWidth, QWidget* parent)
     setValidator(new WidthValidator(*this));
 }
 
+void AnsiLineEdit::showText(const QString& text) {
+    const QScopedValueRollback<bool> programsText(judgesEdits_, false);
+    shownWidth_ = ansiWidth(text);
+    // setText() starts the undo history afresh; clear() would be an edit that undo takes back.
+    setText(text);
+}
+
 qsizetype AnsiLineEdit::allowedWidth() const {
-    return std::max(maxAnsiWidth_, ansiWidth(settledText_));
+    return std::max(maxAnsiWidth_, shownWidth_);
 }
 
 bool AnsiLineEdit::acceptsEdit(const QString& after, qsizetype cursor) {
@@ -87,17 +97,39 @@ bool AnsiLineEdit::acceptsEdit(const QString& after, qsizetype cursor) {
     return false;
 }
 
-bool AnsiLineEdit::event(QEvent* event) {
-    bool handled = false;
+template <typename Change>
+void AnsiLineEdit::asUserEdit(Change change) {
     {
         const QScopedValueRollback<bool> judging(judgesEdits_, true);
-        handled = QLineEdit::event(event);
+        change();
     }
     if (std::optional<Kept> kept = std::exchange(refusedEdit_, std::nullopt)) {
         const QScopedValueRollback<bool> judging(judgesEdits_, true);
         makeKeptEdit(*kept);
     }
+}
+
+bool AnsiLineEdit::event(QEvent* event) {
+    bool handled = false;
+    asUserEdit([&] { handled = QLineEdit::event(event); });
     return handled;
+}
+
+// The menu's entries act after the box's own event is over, as the menu is not modal: its
+// Paste is made to run as the user's edit that it is. The entry is known by the shortcut the
+// box writes beside it, which does not depend on the language of its caption.
+void AnsiLineEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    const QString pasteKeys =
+        u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* action : menu->actions()) {
+        if (action->text().endsWith(pasteKeys)) {
+            disconnect(action, &QAction::triggered, this, nullptr);
+            connect(action, &QAction::triggered, this, [this] { asUserEdit([this] { paste(); }); });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void AnsiLineEdit::keyPressEvent(QKeyEvent* event) {

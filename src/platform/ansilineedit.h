@@ -1,8 +1,10 @@
 // A one-line text box that lets the user type at most a given number of bytes of Chinese ANSI
-// text, as ansiWidth() counts them. The limit holds for what the user does (typing, pasting,
-// dropping, input methods); undo and redo bring back earlier texts as they were. A text the
-// program puts in with setText() is shown whole however long it is, and the user may then
-// shorten it but never lengthen it. An insertion that does not fit is cut to the room left,
+// text, as ansiWidth() counts them. The limit holds for whatever way the user brings text in:
+// typing, an input method, Ctrl+V, Shift+Insert, the context menu's Paste, the middle button
+// (the X selection) and a drop; undo and redo bring back texts of the box's history, which
+// starts afresh whenever the program puts a text in. A text the program puts in with
+// showText() is shown whole however wide it is, and the user may then change it but never
+// make it wider than that text. An insertion that does not fit is cut to the room left,
 // whole characters only, as the platform's own edit box cuts a paste; one of which nothing
 // fits leaves the text as it was. A cut edit is an ordinary edit of the box: it can be
 // undone, and it leaves the box modified. An input method's composition (the pinyin being
@@ -20,6 +22,11 @@ class AnsiLineEdit final : public QLineEdit {
 public:
     explicit AnsiLineEdit(qsizetype maxAnsiWidth, QWidget* parent = nullptr);
 
+    // Puts the program's text in (an empty one to empty the box): shown whole, the widest the
+    // user may make the text from now on when it is wider than the limit, and the start of a
+    // new undo history, so that undo cannot bring back a text from before it.
+    void showText(const QString& text);
+
     // What an edit that turned `before` into `after`, with the cursor left at `cursor`, keeps
     // of itself under the limit: the text and where the cursor then stands; and, for an edit
     // that had to be cut, the same as an edit of `before`: `replaced` characters from `from`
@@ -36,6 +43,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
@@ -45,9 +53,15 @@ private:
     qsizetype allowedWidth() const;
     // False, keeping what fits for later, when a user's edit is too wide.
     bool acceptsEdit(const QString& after, qsizetype cursor);
+    // Runs a change of the user's made outside the box's own events (the context menu's
+    // Paste) as one of them: held to the limit, and what fits of it kept.
+    template <typename Change>
+    void asUserEdit(Change change);
     void makeKeptEdit(const Kept& kept);
 
     qsizetype maxAnsiWidth_;
+    // The width of the text the program last put in.
+    qsizetype shownWidth_ = 0;
     // The text as it stood after the last change: what an edit is measured against.
     QString settledText_;
     // True while the box handles one of its own events, other than undo and redo: every
