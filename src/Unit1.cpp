@@ -203,6 +203,7 @@ void Tform1::connectSignals() {
     connect(grid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { gridRowChanged(current.row()); });
     connect(&DataSource1, &NoteModel::currentRowChanged, this, &Tform1::cursorMoved);
+    connect(&DataSource1, &NoteModel::currentReadable, this, &Tform1::showContent);
     connect(Splitter2, &QSplitter::splitterMoved, this, [this](int gridWidth) {
         // A grid dragged this narrow would show nothing useful: it goes altogether.
         if (gridWidth > 0 && gridWidth <= kMinimumPaneWidth) {
@@ -241,7 +242,8 @@ void Tform1::writeRecordCount() {
 // The grid moved: the cursor follows, settling a pending record first. When that fails
 // the error box tells why and the grid goes back to where the cursor stands.
 void Tform1::gridRowChanged(int row) {
-    if (!table1.isOpen() || row < 0 || row == table1.currentRow() || DataSource1.isChangingRows()) {
+    if (!table1.isOpen() || row < 0 || row == DataSource1.currentRow() ||
+        DataSource1.isChangingRows()) {
         return;
     }
     try {
@@ -257,7 +259,7 @@ void Tform1::gridRowChanged(int row) {
         table1.moveTo(row);
     } catch (const std::exception& failure) {
         dialogs_.showFailure(failure);
-        cursorMoved(table1.currentRow());
+        cursorMoved(DataSource1.currentRow());
     }
 }
 

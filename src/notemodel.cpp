@@ -1,5 +1,8 @@
 #include "notemodel.h"
 
+#include <utility>
+
+#include "database.h"
 #include "storeerror.h"
 
 using namespace Qt::StringLiterals;
@@ -22,6 +25,9 @@ std::string NoteModel::linesStored(const QString& shownText) {
 
 NoteModel::NoteModel(store::NoteTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table) {
+    readAgain_.setSingleShot(true);
+    readAgain_.setInterval(kReadAgainMs);
+    connect(&readAgain_, &QTimer::timeout, this, &NoteModel::readAgain);
     table_.addObserver(this);
     tableReset();
 }
@@ -61,7 +67,34 @@ const NoteModel::Row* NoteModel::cachedRow(int row) const {
         rowCache_.insert(row, values.release());
         return inserted;
     } catch (const store::StoreError&) {
+        unreadRows_.insert(row);
+        readAgainLater();
         return nullptr;
+    }
+}
+
+void NoteModel::readAgainLater() const {
+    if (!readAgain_.isActive()) {
+        readAgain_.start();
+    }
+}
+
+// Without waiting for another program's lock: while it lasts, this comes round again.
+void NoteModel::readAgain() {
+    if (!table_.isOpen()) {
+        unreadRows_.clear();
+        currentUnread_ = false;
+        return;
+    }
+    const store::Database::WaitLimit noWait(table_.database(), 0);
+    const QSet<int> rows = std::exchange(unreadRows_, {});
+    for (const int row : rows) {
+        if (row < rows_) {
+            emit dataChanged(index(row, 0), index(row, columns_ - 1));
+        }
+    }
+    if (std::exchange(currentUnread_, false)) {
+        emit currentReadable();
     }
 }
 
@@ -110,7 +143,10 @@ Qt::ItemFlags NoteModel::flags(const QModelIndex& index) const {
 }
 
 int NoteModel::currentRow() const {
-    return table_.isOpen() ? table_.currentRow() : -1;
+    if (!table_.isOpen()) {
+        return -1;
+    }
+    return table_.showsPendingRow() ? table_.count() : table_.currentRow();
 }
 
 std::string NoteModel::currentField(store::NoteField field) const {
@@ -120,6 +156,8 @@ std::string NoteModel::currentField(store::NoteField field) const {
     try {
         return table_.shownText(field.position);
     } catch (const store::StoreError&) {
+        currentUnread_ = true;
+        readAgainLater();
         return {};
     }
 }
@@ -156,7 +194,7 @@ void NoteModel::tableReset() {
     beginResetModel();
     rowCache_.clear();
     columns_ = table_.isOpen() ? static_cast<int>(table_.fields().size()) : 0;
-    rows_ = table_.isOpen() ? table_.count() : 0;
+    rows_ = table_.isOpen() ? table_.count() + (table_.showsPendingRow() ? 1 : 0) : 0;
     markedRow_ = currentRow();
     endResetModel();
     emit currentRowChanged(markedRow_);

@@ -8,12 +8,16 @@
 // windows show: a memo as "(MEMO)" or "(Memo)", binary data as "(BLOB)", and texts from the
 // store's UTF-8 with lines joined by CR LF into QStrings with lines joined by LF, and back.
 //
-// A failure to read a row (another program holding the file, say) shows the row empty.
+// A failure to read a row or the current note (another program holding the file, say) shows
+// it empty, and it is read again a moment later until it can be: a lock that ends without a
+// commit leaves nothing that would make the views look again.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QCache>
+#include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <string>
 #include <string_view>
@@ -49,7 +53,11 @@ public:
     static QString linesShown(std::string_view storedText);
     static std::string linesStored(const QString& shownText);
 
-    // The cursor's row, -1 when the table is empty or not open.
+    // How long a row or note that could not be read waits before it is read again.
+    static constexpr int kReadAgainMs = 500;
+
+    // The cursor's row, -1 when the table is empty or not open; the row after the last while
+    // the table shows a pending new record.
     int currentRow() const;
     // A field of the current record in full, pending values included, as the windows show it;
     // empty when there is none or it cannot be read now.
@@ -62,6 +70,9 @@ public:
 signals:
     // The cursor moved to row (or -1), or the record under it changed.
     void currentRowChanged(int row);
+    // The current note, which could not be read when it was last asked for, may be readable
+    // now: a view that shows it reads it again.
+    void currentReadable();
 
 private:
     using Row = std::vector<store::GridValue>;
@@ -74,6 +85,8 @@ private:
     void currentChanged(int row) override;
 
     const Row* cachedRow(int row) const;
+    void readAgainLater() const;
+    void readAgain();
     void forgetRowsFrom(int first);
     QString cellText(const Row& row, int column) const;
     std::string currentField(store::NoteField field) const;
@@ -87,4 +100,8 @@ private:
     bool changingRows_ = false;
     mutable bool readingRow_ = false;
     mutable QCache<int, Row> rowCache_{256};
+    // What could not be read, and the timer that has it read again.
+    mutable QSet<int> unreadRows_;
+    mutable bool currentUnread_ = false;
+    mutable QTimer readAgain_;
 };

@@ -51,6 +51,10 @@ void DataGrid::indicatorPressed(int row) {
     setCurrentIndex(model()->index(row, column));
 }
 
+// The view's own search would read every row's text on the main thread: seconds on a large
+// file, at every letter.
+void DataGrid::keyboardSearch(const QString& /*search*/) {}
+
 QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
     const QModelIndex current = currentIndex();
     if (model() != nullptr && current.isValid()) {

@@ -3,7 +3,8 @@
 // does. Tab and Shift+Tab go from cell to cell and stop at the first and the last cell
 // instead of wrapping round to the other end. Before the grid takes a key or a mouse press,
 // and once it has painted, it asks for its model to be brought up to date, so that the user
-// acts on, and soon sees, what the model's source holds now.
+// acts on, and soon sees, what the model's source holds now. Typed characters do nothing: the
+// grid is read-only, and looking for a row by its first letters would read every row.
 #pragma once
 
 #include <QTableView>
@@ -15,6 +16,8 @@ class DataGrid final : public QTableView {
 
 public:
     DataGrid(int rowHeight, int indicatorWidth, QWidget* parent = nullptr);
+
+    void keyboardSearch(const QString& search) override;
 
 signals:
     void refreshWanted();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "database.h"
 #include "notesfile.h"
@@ -127,6 +128,7 @@ void NoteTable::close() noexcept {
     currentCache_.reset();
     seenVersion_.reset();
     rowsStale_ = false;
+    pendingRowShown_ = false;
     if (wasOpen) {
         notify([](TableObserver& o) { o.tableReset(); });
     }
@@ -394,7 +396,7 @@ NoteTable::Values NoteTable::readRow(std::int64_t rowid) {
 }
 
 const NoteTable::Values& NoteTable::currentValues() {
-    const Database::WaitLimit briefWait(connection_, kNoteReadTimeoutMs);
+    const Database::WaitLimit briefWait(connection_, briefReadWait());
     const std::int64_t rowid = rowidAt(current_);
     if (currentCache_ && currentCache_->first == rowid) {
         return currentCache_->second;
@@ -402,6 +404,11 @@ const NoteTable::Values& NoteTable::currentValues() {
     // A row deleted by another program meanwhile reads as empty.
     currentCache_.emplace(rowid, readRow(rowid));
     return currentCache_->second;
+}
+
+// A quarter of a second, or less when the caller waits less.
+int NoteTable::briefReadWait() const {
+    return std::min(connection_.busyTimeout(), kNoteReadTimeoutMs);
 }
 
 std::string NoteTable::fieldText(int field) {
@@ -433,7 +440,7 @@ std::optional<std::string> NoteTable::fileText(int field) {
     if (current_ < 0 || pendingIsNew()) {
         return std::nullopt;
     }
-    const Database::WaitLimit briefWait(connection_, kNoteReadTimeoutMs);
+    const Database::WaitLimit briefWait(connection_, briefReadWait());
     return readRow(rowidAt(current_))[static_cast<std::size_t>(field)];
 }
 
@@ -621,8 +628,32 @@ void NoteTable::post() {
             postChange();
         }
     } catch (const StoreError& error) {
+        if (pending_ && pending_->isNew) {
+            showPendingRow();
+        }
         failWrite(error);
     }
+}
+
+// A new record the file refused stays pending: the views show it, and the cursor on it, so
+// that the grid marks the note the content view shows.
+void NoteTable::showPendingRow() {
+    if (pendingRowShown_) {
+        return;
+    }
+    pendingRowShown_ = true;
+    const int row = count();
+    notify([row](TableObserver& o) { o.rowsInserted(row, 1); });
+    notify([row](TableObserver& o) { o.currentChanged(row); });
+}
+
+// Before the rows change: the pending row is the one after the last.
+void NoteTable::hidePendingRow() {
+    if (!std::exchange(pendingRowShown_, false)) {
+        return;
+    }
+    const int row = count();
+    notify([row](TableObserver& o) { o.rowsRemoved(row, 1); });
 }
 
 void NoteTable::postNew() {
@@ -643,6 +674,7 @@ void NoteTable::postNew() {
     const std::int64_t rowid = sqlite3_last_insert_rowid(connection_.handle());
     const std::uint32_t hash = pendingTitleHash();
     pending_.reset();
+    hidePendingRow();
     if (rowsStale_) {
         reloadRows(rowid);
         return;
@@ -724,6 +756,7 @@ void NoteTable::cancel() {
     const bool wasNew = pending_->isNew;
     const bool showedValues = pending_->anyAssigned();
     pending_.reset();
+    hidePendingRow();
     if (rowsStale_) {
         reloadRows(currentRowid());
         return;
@@ -825,6 +858,10 @@ void NoteTable::removeAll() {
 std::vector<GridValue> NoteTable::gridRow(int row) {
     requireOpen();
     std::vector<GridValue> values(fields().size());
+    if (row == count() && pendingRowShown_) {
+        showPendingValues(values);
+        return values;
+    }
     if (row < 0 || row >= count()) {
         return values;
     }
@@ -852,15 +889,20 @@ std::vector<GridValue> NoteTable::gridRow(int row) {
     }
     // The current row shows a pending change, as the content view does.
     if (pending_ && !pending_->isNew && row == current_) {
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (const auto& assigned = pending_->values[i]) {
-                values[i] = fields()[i].kind == FieldKind::LongText
-                                ? GridValue{GridValue::Kind::LongText, {}}
-                                : GridValue{GridValue::Kind::Text, *assigned};
-            }
-        }
+        showPendingValues(values);
     }
     return values;
+}
+
+// The values assigned to the pending record in place of the row's own.
+void NoteTable::showPendingValues(std::vector<GridValue>& values) const {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (const auto& assigned = pending_->values[i]) {
+            values[i] = fields()[i].kind == FieldKind::LongText
+                            ? GridValue{GridValue::Kind::LongText, {}}
+                            : GridValue{GridValue::Kind::Text, *assigned};
+        }
+    }
 }
 
 void NoteTable::setWorkRunner(WorkRunner* runner) {

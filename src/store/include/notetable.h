@@ -8,7 +8,9 @@
 //
 // Between beginEdit() or append() and post() the cursor holds one pending record. Moving
 // the cursor first settles it: posts it when a field was assigned, drops it otherwise. A
-// post that fails keeps the record pending with its values, and the move fails with it. A
+// post that fails keeps the record pending with its values, and the move fails with it; a new
+// record so kept is shown as a row after the last, the cursor on it, until it is written or
+// dropped. A
 // change posted to a record that another program has deleted meanwhile writes the record
 // back, so that the change is not lost.
 //
@@ -76,7 +78,8 @@ class NoteTable {
 public:
     // How long reading one note waits for another process's lock: long enough for another
     // program's commit, which keeps readers out for milliseconds, and short enough that moving
-    // through the notes does not hang while another program holds the file locked.
+    // through the notes does not hang while another program holds the file locked. A caller
+    // that has set a shorter wait on the connection keeps it.
     static constexpr int kNoteReadTimeoutMs = 250;
 
     explicit NoteTable(Database& connection);
@@ -101,6 +104,9 @@ public:
     // 0-based row the cursor stands on, -1 on an empty table; unlike position() it stays on
     // the row while a new record is pending.
     int currentRow() const noexcept { return current_; }
+    // True while a new record whose write the file refused is pending: the observers were
+    // told of it as row count(), with the cursor on it, and are told when it goes.
+    bool showsPendingRow() const noexcept { return pendingRowShown_; }
     bool hasPending() const noexcept { return pending_ != nullptr; }
     // True while the pending record is a new one rather than a change to the current record.
     bool pendingIsNew() const noexcept;
@@ -145,9 +151,9 @@ public:
     void removeAll();
 
     // The values the grid shows for one row, with a pending change to the current record in
-    // place of what the file holds. It does not wait for another process's lock: a row that
-    // cannot be read at once fails, and the grid shows it again when it next paints, rather
-    // than each row of a page waiting in turn.
+    // place of what the file holds; row count() is the pending new record while it is shown. It
+    // does not wait for another process's lock: a row that cannot be read at once fails, and the
+    // grid shows it again when it next paints, rather than each row of a page waiting in turn.
     std::vector<GridValue> gridRow(int row);
 
     // Takes up what other programs have committed to the file since the table last looked,
@@ -195,11 +201,15 @@ private:
     std::optional<std::int64_t> currentRowid();
     void reloadRows(std::optional<std::int64_t> keep);
     Values readRow(std::int64_t rowid);
+    int briefReadWait() const;
     const Values& currentValues();
     void postNew();
     void postChange();
     void writeBack(std::int64_t rowid);
     [[noreturn]] void failWrite(const std::exception& cause) const;
+    void showPendingRow();
+    void hidePendingRow();
+    void showPendingValues(std::vector<GridValue>& values) const;
 
     template <typename Notify>
     void notify(Notify&& notifyOne) {
@@ -224,6 +234,7 @@ private:
     // Another program changed the file while a record was pending: the rows are read again
     // once it is settled.
     bool rowsStale_ = false;
+    bool pendingRowShown_ = false;
     std::vector<TableObserver*> observers_;
     WorkRunner* runner_;
     bool busy_ = false;
