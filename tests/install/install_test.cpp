@@ -135,12 +135,12 @@ fs::path iconPath(const fs::path& dataHome, int size) {
     return dataHome / "icons" / "hicolor" / sizeFolder / "apps" / "ruxel-notes.png";
 }
 
-// desktop-file-validate passes hints (two main categories are one) but no warning or error.
+// desktop-file-validate says nothing about a good entry. Every line it prints fails, hints
+// too: two main categories, a hint only, put the program in the menu twice.
 void expectValidEntry(const fs::path& entry) {
     const Finished validation = run(u"desktop-file-validate"_s, {qs(entry)});
     EXPECT_EQ(validation.exitCode, 0) << describe(validation);
-    EXPECT_THAT(validation.out + validation.err, Not(HasSubstr("error:")));
-    EXPECT_THAT(validation.out + validation.err, Not(HasSubstr("warning:")));
+    EXPECT_THAT(validation.out + validation.err, IsEmpty());
 }
 
 // The running program holds the file open: the store has opened it.
@@ -239,7 +239,7 @@ TEST_P(InstallScript, PlacesTheProgramFolderTheEntryAndTheIcons) {
     EXPECT_EQ(keys["Name"], "Ruxel备忘录");
     EXPECT_EQ(keys["Icon"], "ruxel-notes");
     EXPECT_EQ(keys["StartupWMClass"], "Project1");
-    EXPECT_EQ(keys["Categories"], "Office;Utility;");
+    EXPECT_EQ(keys["Categories"], "Office;");
     EXPECT_EQ(execArguments(keys["Exec"]),
               std::vector<std::string>{(user.folder() / "Project1").string()});
 
