@@ -21,6 +21,7 @@
 
 #include "casename.h"
 #include "filebytes.h"
+#include "openfiles.h"
 #include "sqlitefile.h"
 #include "tempdir.h"
 
@@ -33,6 +34,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 using testsupport::fileBytes;
+using testsupport::holdsOpen;
 using testsupport::PrintTo;
 using testsupport::TempDir;
 
@@ -141,20 +143,6 @@ void expectValidEntry(const fs::path& entry) {
     const Finished validation = run(u"desktop-file-validate"_s, {qs(entry)});
     EXPECT_EQ(validation.exitCode, 0) << describe(validation);
     EXPECT_THAT(validation.out + validation.err, IsEmpty());
-}
-
-// The running program holds the file open: the store has opened it.
-bool holdsOpen(qint64 pid, const fs::path& file) {
-    std::error_code failure;
-    const fs::path wanted = fs::canonical(file, failure);
-    for (const auto& descriptor :
-         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd",
-                                fs::directory_options::skip_permission_denied, failure)) {
-        if (fs::read_symlink(descriptor.path(), failure) == wanted) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // A home of its own for every test: HOME and, when a case asks for it, XDG_DATA_HOME point into
