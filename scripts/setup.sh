@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and
-# builds into build/. Sourced by run.sh and test.sh.
+# builds into build/. Sourced by the scripts here and by tools/screenshots.sh.
 set -euo pipefail
 
 NOTES_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -38,7 +38,16 @@ notes_install_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-notes_build() {
+# How test.sh configures build/. run.sh configures a new build/ the same way, so that whichever
+# of the two runs second finds built what the first built: one option apart would compile
+# everything again.
+NOTES_TEST_OPTIONS=(-DBUILD_TESTING=ON -DNOTES_WERROR=ON)
+
+notes_configure() {
     cmake -S "$NOTES_ROOT" -B "$NOTES_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+notes_build() {
+    notes_configure "$@"
     cmake --build "$NOTES_BUILD"
 }

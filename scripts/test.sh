@@ -4,8 +4,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 notes_install_packages
-# Warnings fail this build; run.sh and install.sh leave them warnings.
-notes_build -DBUILD_TESTING=ON -DNOTES_WERROR=ON
+# Warnings fail this build. run.sh builds the programs in the same folder with the same
+# options; install.sh leaves warnings warnings.
+notes_build "${NOTES_TEST_OPTIONS[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$NOTES_BUILD" --output-on-failure --timeout 300 -j2

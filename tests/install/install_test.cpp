@@ -21,6 +21,7 @@
 
 #include "casename.h"
 #include "filebytes.h"
+#include "openfiles.h"
 #include "sqlitefile.h"
 #include "tempdir.h"
 
@@ -33,6 +34,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 using testsupport::fileBytes;
+using testsupport::holdsOpen;
 using testsupport::PrintTo;
 using testsupport::TempDir;
 
@@ -135,26 +137,12 @@ fs::path iconPath(const fs::path& dataHome, int size) {
     return dataHome / "icons" / "hicolor" / sizeFolder / "apps" / "ruxel-notes.png";
 }
 
-// desktop-file-validate passes hints (two main categories are one) but no warning or error.
+// desktop-file-validate says nothing about a good entry. Every line it prints fails, hints
+// too: two main categories, a hint only, put the program in the menu twice.
 void expectValidEntry(const fs::path& entry) {
     const Finished validation = run(u"desktop-file-validate"_s, {qs(entry)});
     EXPECT_EQ(validation.exitCode, 0) << describe(validation);
-    EXPECT_THAT(validation.out + validation.err, Not(HasSubstr("error:")));
-    EXPECT_THAT(validation.out + validation.err, Not(HasSubstr("warning:")));
-}
-
-// The running program holds the file open: the store has opened it.
-bool holdsOpen(qint64 pid, const fs::path& file) {
-    std::error_code failure;
-    const fs::path wanted = fs::canonical(file, failure);
-    for (const auto& descriptor :
-         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd",
-                                fs::directory_options::skip_permission_denied, failure)) {
-        if (fs::read_symlink(descriptor.path(), failure) == wanted) {
-            return true;
-        }
-    }
-    return false;
+    EXPECT_THAT(validation.out + validation.err, IsEmpty());
 }
 
 // A home of its own for every test: HOME and, when a case asks for it, XDG_DATA_HOME point into
@@ -239,7 +227,7 @@ TEST_P(InstallScript, PlacesTheProgramFolderTheEntryAndTheIcons) {
     EXPECT_EQ(keys["Name"], "Ruxel备忘录");
     EXPECT_EQ(keys["Icon"], "ruxel-notes");
     EXPECT_EQ(keys["StartupWMClass"], "Project1");
-    EXPECT_EQ(keys["Categories"], "Office;Utility;");
+    EXPECT_EQ(keys["Categories"], "Office;");
     EXPECT_EQ(execArguments(keys["Exec"]),
               std::vector<std::string>{(user.folder() / "Project1").string()});
 
