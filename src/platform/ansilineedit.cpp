@@ -26,13 +26,20 @@ qsizetype characterLength(QStringView text, qsizetype i) {
     return pair ? 2 : 1;
 }
 
-// Length of the longest start of text, in whole characters, that is at most room bytes wide.
-qsizetype fittingLength(QStringView text, qsizetype room) {
+qsizetype characterCount(QStringView text) {
+    return text.size() -
+           std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
+}
+
+// Length of the longest start of text, in whole characters, that the room holds after what
+// the box keeps of its text around it, `width` bytes and `characters` characters.
+qsizetype fittingLength(QStringView text, const AnsiLineEdit::Room& room, qsizetype width,
+                        qsizetype characters) {
     qsizetype length = 0;
     while (length < text.size()) {
         const qsizetype next = length + characterLength(text, length);
-        room -= ansiWidth(text.sliced(length, next - length));
-        if (room < 0) {
+        width += ansiWidth(text.sliced(length, next - length));
+        if (!room.holds(width, ++characters)) {
             break;
         }
         length = next;
@@ -68,8 +75,20 @@ private:
     AnsiLineEdit& box_;
 };
 
+AnsiLineEdit::Room AnsiLineEdit::Room::around(qsizetype maxWidth, QStringView shown) {
+    return {maxWidth, ansiWidth(shown), characterCount(shown)};
+}
+
+bool AnsiLineEdit::Room::holds(qsizetype width, qsizetype characters) const {
+    return width <= maxWidth || (width <= shownWidth && characters <= shownCharacters);
+}
+
+bool AnsiLineEdit::Room::holds(QStringView text) const {
+    return holds(ansiWidth(text), characterCount(text));
+}
+
 AnsiLineEdit::AnsiLineEdit(qsizetype maxAnsiWidth, QWidget* parent)
-    : QLineEdit(parent), maxAnsiWidth_(maxAnsiWidth) {
+    : QLineEdit(parent), room_(Room::around(maxAnsiWidth, {})) {
     // QLineEdit would cut a set text at 32767 characters; such a text is to be shown whole.
     setMaxLength(std::numeric_limits<int>::max());
     // Connected before anyone else can be, so that the text is settled before others hear.
@@ -80,20 +99,16 @@ AnsiLineEdit::AnsiLineEdit(qsizetype maxAnsiWidth, QWidget* parent)
 
 void AnsiLineEdit::showText(const QString& text) {
     const QScopedValueRollback<bool> programsText(judgesEdits_, false);
-    shownWidth_ = ansiWidth(text);
+    room_ = Room::around(room_.maxWidth, text);
     // setText() starts the undo history afresh; clear() would be an edit that undo takes back.
     setText(text);
 }
 
-qsizetype AnsiLineEdit::allowedWidth() const {
-    return std::max(maxAnsiWidth_, shownWidth_);
-}
-
 bool AnsiLineEdit::acceptsEdit(const QString& after, qsizetype cursor) {
-    if (!judgesEdits_ || ansiWidth(after) <= allowedWidth()) {
+    if (!judgesEdits_ || room_.holds(after)) {
         return true;
     }
-    refusedEdit_ = keptOfEdit(settledText_, after, cursor, maxAnsiWidth_);
+    refusedEdit_ = keptOfEdit(settledText_, after, cursor, room_);
     return false;
 }
 
@@ -175,8 +190,7 @@ void AnsiLineEdit::inputMethodEvent(QInputMethodEvent* event) {
     const qsizetype replaceFrom =
         std::clamp<qsizetype>(cursor + event->replacementStart(), 0, rest.size());
     rest.remove(replaceFrom, event->replacementLength());
-    const qsizetype room = allowedWidth() - ansiWidth(rest);
-    const qsizetype fitting = fittingLength(commit, room);
+    const qsizetype fitting = fittingLength(commit, room_, ansiWidth(rest), characterCount(rest));
     if (fitting == commit.size()) {
         QLineEdit::inputMethodEvent(event);
         return;
@@ -188,9 +202,8 @@ void AnsiLineEdit::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 AnsiLineEdit::Kept AnsiLineEdit::keptOfEdit(const QString& before, const QString& after,
-                                            qsizetype cursor, qsizetype maxAnsiWidth) {
-    const qsizetype allowed = std::max(maxAnsiWidth, ansiWidth(before));
-    if (ansiWidth(after) <= allowed) {
+                                            qsizetype cursor, const Room& room) {
+    if (room.holds(after)) {
         return {after, cursor, 0, before.size()};
     }
     // The cursor stands after the inserted text and what follows it is unchanged. Where it
@@ -212,12 +225,13 @@ AnsiLineEdit::Kept AnsiLineEdit::keptOfEdit(const QString& before, const QString
         --tail;
     }
     const QStringView inserted = QStringView(after).sliced(head, after.size() - tail - head);
-    const qsizetype room = allowed - ansiWidth(QStringView(before).first(head)) -
-                           ansiWidth(QStringView(before).last(tail));
-    const qsizetype keptLength = fittingLength(inserted, room);
-    const QString kept =
-        QStringView(after).first(head) % inserted.first(keptLength) % QStringView(after).last(tail);
-    return {kept, head + keptLength, head, before.size() - tail - head};
+    const QStringView kept[] = {QStringView(before).first(head), QStringView(before).last(tail)};
+    const qsizetype keptLength =
+        fittingLength(inserted, room, ansiWidth(kept[0]) + ansiWidth(kept[1]),
+                      characterCount(kept[0]) + characterCount(kept[1]));
+    return {
+        QStringView(after).first(head) % inserted.first(keptLength) % QStringView(after).last(tail),
+        head + keptLength, head, before.size() - tail - head};
 }
 
 }  // namespace platform

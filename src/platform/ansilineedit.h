@@ -4,9 +4,10 @@
 // (the X selection) and a drop; undo and redo bring back texts of the box's history, which
 // starts afresh whenever the program puts a text in. A text the program puts in with
 // showText() is shown whole however wide it is, and the user may then change it but never
-// make it wider than that text. An insertion that does not fit is cut to the room left,
-// whole characters only, as the platform's own edit box cuts a paste; one of which nothing
-// fits leaves the text as it was. A cut edit is an ordinary edit of the box: it can be
+// make it wider or longer (in characters) than that text, so that a field that holds as many
+// characters as that text holds what the user leaves. An insertion that does not fit is cut to the
+// room left, whole characters only, as the platform's own edit box cuts a paste; one of which
+// nothing fits leaves the text as it was. A cut edit is an ordinary edit of the box: it can be
 // undone, and it leaves the box modified. An input method's composition (the pinyin being
 // typed) is never cut; only the characters it commits count. A text set from a handler of
 // the box's own signals, while it handles a key, counts as typed. It cannot fail.
@@ -27,8 +28,21 @@ public:
     // new undo history, so that undo cannot bring back a text from before it.
     void showText(const QString& text);
 
+    // The texts the user may leave in the box: any at most maxWidth bytes wide, and any no
+    // wider than shownWidth and no longer than shownCharacters, the text the program put in.
+    struct Room {
+        qsizetype maxWidth = 0;
+        qsizetype shownWidth = 0;
+        qsizetype shownCharacters = 0;
+
+        // The limit, with the given text as the program's.
+        static Room around(qsizetype maxWidth, QStringView shown);
+        bool holds(qsizetype width, qsizetype characters) const;
+        bool holds(QStringView text) const;
+    };
+
     // What an edit that turned `before` into `after`, with the cursor left at `cursor`, keeps
-    // of itself under the limit: the text and where the cursor then stands; and, for an edit
+    // of itself within the room: the text and where the cursor then stands; and, for an edit
     // that had to be cut, the same as an edit of `before`: `replaced` characters from `from`
     // on give way to the kept text from `from` up to the cursor.
     struct Kept {
@@ -38,7 +52,7 @@ public:
         qsizetype replaced = 0;
     };
     static Kept keptOfEdit(const QString& before, const QString& after, qsizetype cursor,
-                           qsizetype maxAnsiWidth);
+                           const Room& room);
 
 protected:
     bool event(QEvent* event) override;
@@ -49,9 +63,7 @@ protected:
 private:
     class WidthValidator;
 
-    // The widest text the user may leave: the limit, or a wider text the program put in.
-    qsizetype allowedWidth() const;
-    // False, keeping what fits for later, when a user's edit is too wide.
+    // False, keeping what fits for later, when a user's edit is too wide or too long.
     bool acceptsEdit(const QString& after, qsizetype cursor);
     // Runs a change of the user's made outside the box's own events (the context menu's
     // Paste) as one of them: held to the limit, and what fits of it kept.
@@ -59,9 +71,8 @@ private:
     void asUserEdit(Change change);
     void makeKeptEdit(const Kept& kept);
 
-    qsizetype maxAnsiWidth_;
-    // The width of the text the program last put in.
-    qsizetype shownWidth_ = 0;
+    // The limit, and the text the program last put in.
+    Room room_;
     // The text as it stood after the last change: what an edit is measured against.
     QString settledText_;
     // True while the box handles one of its own events, other than undo and redo: every

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "database.h"
@@ -33,6 +34,12 @@ std::string_view cutToCharacters(std::string_view text, int characters) {
         }
     }
     return text;
+}
+
+int characterCount(std::string_view text) {
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    }));
 }
 
 // An empty or NULL field reads as a view with no data, which memmem must not be given.
@@ -593,11 +600,26 @@ void NoteTable::setField(std::string_view name, std::string_view text) {
     if (!pending_) {
         throw StoreError("没有正在编辑的记录, 不能给字段 " + std::string(name) + " 赋值");
     }
-    const Field& field = fields()[static_cast<std::size_t>(index)];
-    if (field.kind == FieldKind::FixedText) {
-        text = cutToCharacters(text, field.size);
+    if (fields()[static_cast<std::size_t>(index)].kind == FieldKind::FixedText) {
+        text = cutToCharacters(text, charactersFor(index));
     }
     pending_->values[static_cast<std::size_t>(index)] = std::string(text);
+}
+
+// The characters a fixed-size field takes: its size; in a change to a record whose field holds
+// a longer text (another program wrote it), the length of that text, so that what the user did
+// not remove is not cut away; and no limit when that record cannot be read now.
+int NoteTable::charactersFor(int field) {
+    const int size = fields()[static_cast<std::size_t>(field)].size;
+    if (pending_->isNew || current_ < 0) {
+        return size;
+    }
+    try {
+        const std::optional<std::string>& stored = currentValues()[static_cast<std::size_t>(field)];
+        return std::max(size, stored ? characterCount(*stored) : 0);
+    } catch (const StoreError&) {
+        return std::numeric_limits<int>::max();
+    }
 }
 
 void NoteTable::failWrite(const std::exception& cause) const {

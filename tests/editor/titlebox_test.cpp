@@ -31,8 +31,9 @@ constexpr qsizetype kLimit = 6;
 
 TEST_P(KeptOfEditTest, KeepsWhatFits) {
     const EditCase& edit = GetParam();
-    const AnsiLineEdit::Kept kept =
-        AnsiLineEdit::keptOfEdit(edit.before, edit.after, edit.cursor, kLimit);
+    // The edit is of a text the program put in, as wide as it may be.
+    const AnsiLineEdit::Kept kept = AnsiLineEdit::keptOfEdit(
+        edit.before, edit.after, edit.cursor, AnsiLineEdit::Room::around(kLimit, edit.before));
     EXPECT_EQ(kept.text, edit.kept);
     EXPECT_EQ(kept.cursor, edit.keptCursor);
 }
@@ -49,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ReplacedSelectionFreesItsRoom", "中文字", "中abc字", 4, "中ab字", 3},
         EditCase{"WiderTextMayBeShortened", "中文字中", "中文字", 3, "中文字", 3},
         EditCase{"WiderTextMayNotGrow", "中文字中", "中文字中a", 5, "中文字中", 4},
-        EditCase{"WiderTextTakesAnEditOfEqualWidth", "中文字中", "中文字ab", 5, "中文字ab", 5},
+        EditCase{"WiderTextTakesAnEditNoWiderNoLonger", "中文字中", "中文汉中", 3, "中文汉中", 3},
+        // Nor longer: the field holds as many characters as the program's text had.
+        EditCase{"WiderTextMayNotGetMoreCharacters", "中文字中", "中文字ab", 5, "中文字a", 4},
         EditCase{"SurrogatePairIsKeptWhole", "ab", "abx" + kGrin, 5, "abx", 3},
         EditCase{"SurrogatePairThatFitsIsKept", "ab", "ab" + kGrin + "y", 5, "ab" + kGrin, 4},
         // An undo may leave the cursor anywhere: then the common ends mark the change.

@@ -104,6 +104,60 @@ TEST_P(TitleWayTest, ChineseTextIsCutToTwentyFiveCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, TitleWayTest, testing::ValuesIn(kWays), testsupport::CaseName());
 
+// A title wider than the box takes (another program wrote it, or import-jet brought it from a
+// field of 50 characters) is shown whole by modify; the user may change it, but not make it
+// wider or longer than it was, and what the box shows is what is written: nothing the user did
+// not remove is lost.
+struct LongTitleEdit {
+    const char* name;
+    void (*edit)();
+    QString shown;  // the box, and then the file
+};
+
+void PrintTo(const LongTitleEdit& edit, std::ostream* out) {
+    *out << edit.name;
+}
+
+const QString kSixty(60, QChar(0x957F));  // 长, two bytes each
+
+class LongTitleTest : public testing::TestWithParam<LongTitleEdit> {};
+
+TEST_P(LongTitleTest, IsWrittenAsTheBoxShowsIt) {
+    ProgramWindows program({{kSixty.toStdString(), "内容"}});
+    QString boxAtMessage;
+    program.dialogs.onShow([&](const Entry&) { boxAtMessage = program.editorTitle().text(); });
+    click(program.inMain("btnedit"));
+    clickInto(program.editorTitle());
+    pressKey(Qt::Key_End);
+    GetParam().edit();
+    EXPECT_EQ(program.editorTitle().text(), GetParam().shown);
+    click(program.inEditor("BitBtn1"));
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(messageBox(kModified)));
+    EXPECT_EQ(boxAtMessage, GetParam().shown);
+    EXPECT_THAT(program.fileNotes(), ElementsAre(Note{GetParam().shown.toStdString(), "内容"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, LongTitleTest,
+    testing::Values(
+        LongTitleEdit{"OneCharacterRemoved", [] { pressKey(Qt::Key_Backspace); }, kSixty.first(59)},
+        LongTitleEdit{"RemovedThenTypedBack",
+                      [] {
+                          pressKey(Qt::Key_Backspace);
+                          pressKey(Qt::Key_Backspace);
+                          testsupport::typeKeys(QStringLiteral("短短短"));
+                      },
+                      kSixty.first(58) + QStringLiteral("短短")},
+        LongTitleEdit{"ReplacedByLatinLetters", [] { testsupport::retype(QString(70, u'x')); },
+                      QString(60, u'x')},
+        LongTitleEdit{"PastedOverIsCutToItsLength",
+                      [] {
+                          pressKey(Qt::Key_A, Qt::ControlModifier);
+                          testsupport::paste(QString(100, u'y'));
+                      },
+                      QString(60, u'y')}),
+    testsupport::CaseName());
+
 // A title wider than the box takes, written by another program, comes into the box whole when
 // the note is modified; once the editor has been left, undo does not bring it back.
 struct HistoryCase {

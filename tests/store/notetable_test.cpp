@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "casename.h"
 #include "sqlitefile.h"
 #include "storeerror.h"
 #include "tempdir.h"
@@ -15,6 +16,7 @@ namespace {
 
 using testing::ElementsAre;
 using testsupport::Note;
+using testsupport::PrintTo;
 using testsupport::SqliteFile;
 
 class NoteTableTest : public testing::Test {
@@ -153,6 +155,44 @@ TEST_F(NoteTableTest, SetFieldCutsFixedTextToItsSizeInCharactersAndKeepsLongText
     EXPECT_EQ(notes[0].first, std::string(40, 'x') + "一二三四五六七八九十");
     EXPECT_EQ(notes[0].second, longContent);
 }
+
+// A change is cut to the field's size, or to the length of a longer title the record holds
+// (another program wrote it): text the user did not remove is never cut away.
+struct ChangeCutCase {
+    const char* name;
+    std::string stored;
+    std::string written;
+    std::string inFile;
+};
+
+class ChangeCutTest : public NoteTableTest, public testing::WithParamInterface<ChangeCutCase> {};
+
+TEST_P(ChangeCutTest, KeepsWhatTheRecordHeld) {
+    openWith({{GetParam().stored, "内容"}});
+    ASSERT_EQ(title(), GetParam().stored);
+    table1.beginEdit();
+    table1.setField("题目", GetParam().written);
+    table1.post();
+    EXPECT_THAT(fileNotes(), ElementsAre(Note{GetParam().inFile, "内容"}));
+}
+
+std::string repeated(std::string_view text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, ChangeCutTest,
+    testing::Values(ChangeCutCase{"ShortTitleCutToTheSize", "甲", std::string(60, 'x'),
+                                  std::string(50, 'x')},
+                    ChangeCutCase{"LongTitleShortenedIsKept", repeated("长", 60),
+                                  repeated("长", 59), repeated("长", 59)},
+                    ChangeCutCase{"LongTitleKeepsItsLength", repeated("长", 60),
+                                  std::string(70, 'x'), std::string(60, 'x')}),
+    testsupport::CaseName());
 
 TEST_F(NoteTableTest, SetFieldFailsOnUnknownNameAndWithoutPendingRecord) {
     openWith({{"a", "1"}});

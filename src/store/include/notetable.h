@@ -203,6 +203,7 @@ private:
     Values readRow(std::int64_t rowid);
     int briefReadWait() const;
     const Values& currentValues();
+    int charactersFor(int field);
     void postNew();
     void postChange();
     void writeBack(std::int64_t rowid);
