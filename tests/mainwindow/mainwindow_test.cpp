@@ -133,7 +133,7 @@ TEST(MainWindowTest, ClickingARowsIndicatorMovesTheCursor) {
 TEST(MainWindowTest, TabStopsAtTheEndsOfTheGrid) {
     ProgramWindows program(numberedNotes(3));
     QTableView& grid = program.grid();
-    grid.setFocus();
+    expectGridHasTheFocus(program);
     struct Step {
         Qt::KeyboardModifiers modifiers;
         int row;
@@ -141,15 +141,15 @@ TEST(MainWindowTest, TabStopsAtTheEndsOfTheGrid) {
     };
     for (const Step step : {Step{{}, 0, 1}, Step{{}, 1, 0}, Step{{}, 1, 1}, Step{{}, 2, 0},
                             Step{{}, 2, 1}, Step{{}, 2, 1}, Step{Qt::ShiftModifier, 2, 0}}) {
-        QTest::keyClick(&grid, Qt::Key_Tab, step.modifiers);
+        pressKey(Qt::Key_Tab, step.modifiers);
         EXPECT_EQ(grid.currentIndex().row(), step.row);
         EXPECT_EQ(grid.currentIndex().column(), step.column);
         EXPECT_EQ(program.main().notes().currentRow(), step.row);
     }
-    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClick(&grid, Qt::Key_Home);
+    pressKey(Qt::Key_Home, Qt::ControlModifier);
+    pressKey(Qt::Key_Home);
     ASSERT_EQ(grid.currentIndex(), grid.model()->index(0, 0));
-    QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 0));
     EXPECT_EQ(program.main().notes().currentRow(), 0);
     EXPECT_EQ(QApplication::focusWidget(), &grid);
