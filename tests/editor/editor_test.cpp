@@ -661,7 +661,8 @@ TEST_F(EditorTest, FirstShowingIsCentredAndLaterShowingsKeepThePlace) {
     EXPECT_LE((editor().geometry().center() - screenCentre).manhattanLength(), 2);
 
     const QPoint moved = editor().pos() + QPoint(-100, 50);
-    editor().move(moved);
+    // Dragged by its title bar.
+    testsupport::moveWindow(editor(), moved);
     cancel();
     open(Mode::Modify);
     EXPECT_EQ(editor().pos(), moved);

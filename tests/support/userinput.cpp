@@ -146,6 +146,19 @@ void releaseMouseButton(QWidget& target, QPoint at, Qt::MouseButton button) {
     }
 }
 
+void moveWindow(QWidget& window, QPoint topLeft) {
+    QWindow* handle = window.windowHandle();
+    if (!window.isWindow() || handle == nullptr || !handle->isExposed()) {
+        ADD_FAILURE() << "the user cannot move " << window.objectName().toStdString()
+                      << ": it is not a window on screen";
+        return;
+    }
+    const QMargins frame = handle->frameMargins();
+    const QRect client(topLeft + QPoint(frame.left(), frame.top()), handle->geometry().size());
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+        handle, client);
+}
+
 void clickInto(QWidget& box) {
     if (box.hasFocus()) {
         return;

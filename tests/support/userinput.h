@@ -35,6 +35,9 @@ void chooseFromContextMenu(QWidget& target, const QString& entry,
 void pressMouseButton(QWidget& target, QPoint at, Qt::MouseButton button = Qt::LeftButton);
 void moveMouse(QWidget& target, QPoint to);
 void releaseMouseButton(QWidget& target, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+// The user drags the window by its title bar to a new place: the window manager moves it and
+// the window system tells the program where its frame now stands.
+void moveWindow(QWidget& window, QPoint topLeft);
 // Gives a text box the focus the way a user does: a click at its right end, which leaves the
 // cursor after a text that fits. Nothing happens when it has the focus already.
 void clickInto(QWidget& box);
