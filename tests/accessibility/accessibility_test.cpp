@@ -21,6 +21,7 @@
 #include "find.h"
 #include "programwindows.h"
 #include "readable.h"
+#include "userinput.h"
 #include "windowtexts.h"
 
 namespace {
@@ -78,7 +79,7 @@ const std::vector<Note> kNotes{{"购物清单", "牛奶\r\n鸡蛋"}, {"会议记
 
 struct WindowCase {
     const char* name;
-    // Opens the window through the program's own commands and returns it.
+    // Opens the window by a click on the main window's button and returns it.
     std::function<QWidget&(ProgramWindows&)> open;
 };
 
@@ -86,17 +87,17 @@ const WindowCase kWindows[] = {
     {"MainWindow", [](ProgramWindows& program) -> QWidget& { return program.main(); }},
     {"EditorForAdd",
      [](ProgramWindows& program) -> QWidget& {
-         program.main().btnnewClick();
+         program.openEditor(ProgramWindows::EditorMode::Add);
          return program.editor();
      }},
     {"EditorForModify",
      [](ProgramWindows& program) -> QWidget& {
-         program.main().btneditClick();
+         program.openEditor(ProgramWindows::EditorMode::Modify);
          return program.editor();
      }},
     {"SearchWindow",
      [](ProgramWindows& program) -> QWidget& {
-         program.main().btnfindClick();
+         program.openSearch();
          return program.search();
      }},
 };
@@ -146,7 +147,7 @@ TEST(Accessibility, CountLineIsReachableFromTheMainWindow) {
 
     // A screen reader hears the line the delete command left.
     program.dialogs.answerNext(true);
-    program.main().btndelClick();
+    testsupport::click(program.inMain("btndel"));
     EXPECT_THAT(treeTexts(program.main()), Contains(QString::fromStdString(countLine(1))));
 }
 
@@ -169,20 +170,21 @@ class EveryBox : public testing::TestWithParam<BoxCase> {};
 TEST_P(EveryBox, NamesItsButtonsAndReadsItsText) {
     platform::QtDialogs dialogs;
     std::optional<BoxReading> reading;
-    // Inside the box's own event loop: read the box once it is up, then answer it with Esc.
+    // Inside the box's own event loop: read the box once it is up, then answer it with Esc,
+    // which goes to the box's window once it has the focus.
     QTimer::singleShot(0, [&reading] {
         QMessageBox* box = nullptr;
         const bool up = QTest::qWaitFor([&box] {
             box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            return box != nullptr && box->isVisible();
+            return box != nullptr && box->isVisible() && box->isActiveWindow();
         });
         if (!up) {
-            ADD_FAILURE() << "no box came up";
+            ADD_FAILURE() << "no active box came up";
             return;
         }
         reading = BoxReading{focusableWithoutName(*box), treeTexts(*box)};
         const QPointer<QMessageBox> shown(box);
-        QTest::keyClick(box, Qt::Key_Escape);
+        testsupport::pressKey(Qt::Key_Escape);
         if (!shown.isNull() && shown->isVisible()) {
             ADD_FAILURE() << "the box is still up after Esc";
             shown->done(0);

@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
-#include <QTest>
-#include <QToolButton>
 #include <QWindow>
 
 #include "Unit1.h"
@@ -30,10 +28,14 @@ namespace {
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
+using testsupport::becomesActive;
+using testsupport::click;
+using testsupport::clickInto;
 using testsupport::commitFromInputMethod;
 using testsupport::messageBox;
 using testsupport::Note;
 using testsupport::paste;
+using testsupport::pressKey;
 using testsupport::PrintTo;
 using testsupport::ProgramWindows;
 using testsupport::retype;
@@ -54,7 +56,22 @@ std::vector<Note> replaced(std::vector<Note> notes, std::size_t row, const Note&
     return notes;
 }
 
-enum class Mode { Add, Modify };
+using Mode = ProgramWindows::EditorMode;
+
+// The editor's buttons, clicked.
+void confirm(const ProgramWindows& program) {
+    click(program.inEditor("BitBtn1"));
+}
+void cancel(const ProgramWindows& program) {
+    click(program.inEditor("BitBtn2"));
+}
+
+// A move in the grid, by the key a user presses in it once the main window is back.
+void moveDownInTheGrid(const ProgramWindows& program) {
+    ASSERT_TRUE(becomesActive(program.main()));
+    ASSERT_EQ(QApplication::focusWidget(), &program.grid());
+    pressKey(Qt::Key_Down);
+}
 
 // The program's windows with the editor's controls at hand.
 class EditorTest : public testing::Test {
@@ -76,11 +93,11 @@ protected:
     }
 
     void open(Mode mode) {
-        auto* button = main().findChild<QToolButton*>(mode == Mode::Add ? "btnnew" : "btnedit");
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton);
+        program_->openEditor(mode);
         ASSERT_TRUE(editor().isVisible());
     }
+    void confirm() { ::confirm(*program_); }
+    void cancel() { ::cancel(*program_); }
 
     ProgramWindows& program() { return *program_; }
     Tform1& main() { return program_->main(); }
@@ -118,7 +135,7 @@ TEST_P(ConfirmTest, ChecksWritesAndReports) {
     open(test.mode);
     retype(title(), test.title);
     retype(memo(), test.content);
-    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    confirm();
 
     EXPECT_THAT(boxes(), ElementsAre(messageBox(test.box)));
     // Every box is up over the editor, with the main window still hidden.
@@ -211,7 +228,7 @@ TEST_F(EditorTest, ModifyingWithoutAChangeKeepsTheNoteAsItWas) {
     startWith({note});
     open(Mode::Modify);
     EXPECT_EQ(title().text(), QString::fromStdString(note.first));
-    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    confirm();
     EXPECT_THAT(boxes(), ElementsAre(messageBox(kModified)));
     EXPECT_THAT(program().fileNotes(), ElementsAre(note));
     EXPECT_EQ(program().countLine(), countLine(1));
@@ -223,21 +240,22 @@ TEST_F(EditorTest, CountLineGoesUpAfterAnAddAndStaysAfterAModify) {
     open(Mode::Add);
     typeKeys(title(), "新");
     typeKeys(memo(), "新内容");
-    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    confirm();
     EXPECT_EQ(program().countLine(), countLine(5));
 
     open(Mode::Modify);
+    // The click into the content box leaves the cursor after its text.
     typeKeys(memo(), "加一句");
-    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    confirm();
     EXPECT_EQ(program().countLine(), countLine(5));
     EXPECT_THAT(boxes(), ElementsAre(messageBox(kAdded), messageBox(kModified)));
-    EXPECT_EQ(program().fileNotes(), plus(kFour, {"新", "加一句新内容"}));
+    EXPECT_EQ(program().fileNotes(), plus(kFour, {"新", "新内容加一句"}));
 }
 
 struct GiveUpCase {
     const char* name;
     Mode mode;
-    void (*giveUp)(Tad& editor);
+    void (*giveUp)(const ProgramWindows& program);
 };
 
 class GiveUpTest : public EditorTest, public testing::WithParamInterface<GiveUpCase> {};
@@ -250,7 +268,7 @@ TEST_P(GiveUpTest, EmptiesTheBoxesAndBringsTheMainWindowBack) {
     open(GetParam().mode);
     typeKeys(title(), "不要的题目");
     typeKeys(memo(), "不要的内容\n");
-    GetParam().giveUp(editor());
+    GetParam().giveUp(program());
 
     EXPECT_FALSE(editor().isVisible());
     EXPECT_TRUE(main().isVisible());
@@ -259,7 +277,7 @@ TEST_P(GiveUpTest, EmptiesTheBoxesAndBringsTheMainWindowBack) {
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(currentTitle(), QString::fromUtf8("题目3"));
     // A move settles whatever might be pending: nothing is.
-    QTest::keyClick(&program().grid(), Qt::Key_Down);
+    moveDownInTheGrid(program());
     EXPECT_EQ(testsupport::fileBytes(program().databasePath()), before);
     EXPECT_EQ(program().fileNotes(), kFour);
 
@@ -268,18 +286,15 @@ TEST_P(GiveUpTest, EmptiesTheBoxesAndBringsTheMainWindowBack) {
     EXPECT_TRUE(memo().toPlainText().isEmpty());
 }
 
-void pressCancel(Tad& editor) {
-    QTest::mouseClick(editor.findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
-}
-void closeFromTitleBar(Tad& editor) {
-    ASSERT_NE(editor.windowHandle(), nullptr);
-    editor.windowHandle()->close();
+void closeFromTitleBar(const ProgramWindows& program) {
+    ASSERT_NE(program.editor().windowHandle(), nullptr);
+    program.editor().windowHandle()->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, GiveUpTest,
-    testing::Values(GiveUpCase{"CancelInAddMode", Mode::Add, pressCancel},
-                    GiveUpCase{"CancelInModifyMode", Mode::Modify, pressCancel},
+    testing::Values(GiveUpCase{"CancelInAddMode", Mode::Add, cancel},
+                    GiveUpCase{"CancelInModifyMode", Mode::Modify, cancel},
                     GiveUpCase{"TitleBarCloseInAddMode", Mode::Add, closeFromTitleBar},
                     GiveUpCase{"TitleBarCloseInModifyMode", Mode::Modify, closeFromTitleBar}),
     testsupport::CaseName());
@@ -310,7 +325,7 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
         if (!readOnly.effective()) {
             GTEST_SKIP() << "this file system cannot make the file read-only for this user";
         }
-        QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+        confirm();
 
         EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed)));
         EXPECT_TRUE(editor().isVisible());
@@ -322,7 +337,7 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
         EXPECT_EQ(testsupport::fileBytes(program().databasePath()), before);
 
         // While the cause lasts, trying again fails the same way.
-        QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+        confirm();
         EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed), messageBox(kWriteFailed)));
         EXPECT_TRUE(editor().isVisible());
         readOnly.release();
@@ -343,20 +358,20 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
 }
 
 void cancelAndMoveInTheGrid(ProgramWindows& program) {
-    QTest::mouseClick(program.editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
-    QTest::keyClick(&program.grid(), Qt::Key_Down);
+    cancel(program);
+    moveDownInTheGrid(program);
 }
 
 void confirmAgain(ProgramWindows& program) {
-    QTest::mouseClick(program.editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    confirm(program);
 }
 
 void cancelAndAddAnotherNote(ProgramWindows& program) {
-    QTest::mouseClick(program.editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
-    QTest::mouseClick(program.main().findChild<QToolButton*>("btnnew"), Qt::LeftButton);
+    cancel(program);
+    program.openEditor(Mode::Add);
     typeKeys(program.editorTitle(), QString::fromUtf8("题目c"));
     typeKeys(program.editorContent(), QString::fromUtf8("内容c"));
-    QTest::mouseClick(program.editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    confirm(program);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -402,19 +417,19 @@ TEST_F(EditorTest, AddAfterARefusedModifyFailsWhileTheFileStillRefuses) {
     if (!readOnly.effective()) {
         GTEST_SKIP() << "this file system cannot make the file read-only for this user";
     }
-    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
-    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
+    confirm();
+    cancel();
     open(Mode::Add);
     typeKeys(title(), "题目c");
     typeKeys(memo(), "内容c");
-    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    confirm();
     EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed), messageBox(kWriteFailed)));
     EXPECT_TRUE(editor().isVisible());
     EXPECT_TRUE(main().notes().hasPending());
     EXPECT_FALSE(main().notes().pendingIsNew());
 
     readOnly.release();
-    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    confirm();
     EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed), messageBox(kWriteFailed),
                                      messageBox(kAdded)));
     EXPECT_EQ(program().fileNotes(),
@@ -427,13 +442,13 @@ TEST_F(EditorTest, TitleGivenByAnotherProgramIsTaken) {
     open(Mode::Add);
     typeKeys(title(), "题目1");
     typeKeys(memo(), "内容");
-    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    confirm();
     ASSERT_THAT(boxes(), ElementsAre(messageBox(kDuplicate)));
 
     testsupport::SqliteFile(program().databasePath())
         .exec(R"(UPDATE c SET "题目" = 'renamed' WHERE "题目" = '题目2')");
     retype(title(), "renamed");
-    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    confirm();
     EXPECT_THAT(boxes(), ElementsAre(messageBox(kDuplicate), messageBox(kDuplicate)));
     EXPECT_EQ(currentTitle(), "renamed");
     EXPECT_EQ(program().fileNotes(), replaced(kFour, 1, {"renamed", "内容2\r\n第二行"}));
@@ -460,21 +475,18 @@ TEST_P(TitleLimitTest, TakesAtMostFiftyBytes) {
 const QString kThirtyChinese = QString::fromUtf8("一二三四五六七八九十").repeated(3);
 
 void typeSixtyAscii(QLineEdit& title) {
-    QTest::keyClicks(&title, QString("abcdefghij").repeated(6));
+    typeKeys(title, QString("abcdefghij").repeated(6));
 }
 void typeThirtyChinese(QLineEdit& title) {
     typeKeys(title, kThirtyChinese);
 }
 void typeChineseAfter49Ascii(QLineEdit& title) {
-    QTest::keyClicks(&title, QString(49, u'a'));
-    typeKeys(title, QString::fromUtf8("中"));
-    QTest::keyClicks(&title, "b");
+    typeKeys(title, QString(49, u'a') + QString::fromUtf8("中") + "b");
 }
 void deleteAndTypeAtTheLimit(QLineEdit& title) {
-    QTest::keyClicks(&title, QString(50, u'a'));
-    QTest::keyClick(&title, Qt::Key_Backspace);
-    typeKeys(title, QString::fromUtf8("中"));
-    QTest::keyClicks(&title, "bc");
+    typeKeys(title, QString(50, u'a'));
+    pressKey(Qt::Key_Backspace);
+    typeKeys(QString::fromUtf8("中") + "bc");
 }
 void pasteThirtyChinese(QLineEdit& title) {
     paste(title, kThirtyChinese);
@@ -504,10 +516,11 @@ class TitleCutInModifyModeTest : public EditorTest,
 TEST_P(TitleCutInModifyModeTest, IsWrittenAsShown) {
     startWith({{"甲", "内容"}});
     open(Mode::Modify);
-    QTest::keyClick(&title(), Qt::Key_End);
+    clickInto(title());
+    pressKey(Qt::Key_End);
     GetParam().input(title());
     ASSERT_EQ(title().text(), GetParam().expected);
-    QTest::keyClick(&title(), Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_THAT(boxes(), ElementsAre(messageBox(kModified)));
     EXPECT_THAT(program().fileNotes(),
                 ElementsAre(Note{GetParam().expected.toStdString(), "内容"}));
@@ -531,23 +544,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorTest, UndoAndRedoWorkAcrossACutEdit) {
     startWith({{"甲", "内容"}, {kThirtyChinese.toStdString(), "内容"}});
     open(Mode::Modify);
-    QTest::keyClick(&title(), Qt::Key_End);
+    clickInto(title());
+    pressKey(Qt::Key_End);
     pasteThirtyChinese(title());
     ASSERT_EQ(title().text(), kJia + kThirtyChinese.first(24));
-    QTest::keyClick(&title(), Qt::Key_Z, Qt::ControlModifier);
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(title().text(), kJia);
-    QTest::keyClick(&title(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    pressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(title().text(), kJia + kThirtyChinese.first(24));
-    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
+    cancel();
 
-    QTest::keyClick(&program().grid(), Qt::Key_Down);
+    moveDownInTheGrid(program());
     open(Mode::Modify);
-    QTest::keyClick(&title(), Qt::Key_End);
-    QTest::keyClick(&title(), Qt::Key_Backspace);
+    clickInto(title());
+    pressKey(Qt::Key_End);
+    pressKey(Qt::Key_Backspace);
     ASSERT_EQ(title().text(), kThirtyChinese.first(29));
-    QTest::keyClick(&title(), Qt::Key_Z, Qt::ControlModifier);
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(title().text(), kThirtyChinese);
-    QTest::keyClick(&title(), Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_THAT(boxes(), ElementsAre(messageBox(kModified)));
 }
 
@@ -558,21 +573,22 @@ TEST_F(EditorTest, LongerStoredTitleIsShownWholeAndCannotGrow) {
     startWith({{kThirtyChinese.toStdString(), "内容"}, {huge, "内容"}});
     open(Mode::Modify);
     EXPECT_EQ(title().text(), kThirtyChinese);
-    QTest::keyClick(&title(), Qt::Key_End);
-    typeKeys(title(), QString::fromUtf8("字"));
+    clickInto(title());
+    pressKey(Qt::Key_End);
+    typeKeys(QString::fromUtf8("字"));
     EXPECT_EQ(title().text(), kThirtyChinese);
-    QTest::keyClick(&title(), Qt::Key_Backspace);
+    pressKey(Qt::Key_Backspace);
     EXPECT_EQ(title().text(), kThirtyChinese.first(29));
-    QTest::keyClicks(&title(), "a");
+    typeKeys("a");
     EXPECT_EQ(title().text(), kThirtyChinese.first(29));
     // Each key is measured against the text before it: "a" over a Chinese character makes
     // room for one byte, which "b" would then go past.
-    QTest::keyClick(&title(), Qt::Key_Left, Qt::ShiftModifier);
-    QTest::keyClicks(&title(), "ab");
+    pressKey(Qt::Key_Left, Qt::ShiftModifier);
+    typeKeys("ab");
     EXPECT_EQ(title().text(), kThirtyChinese.first(28) + "a");
-    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
+    cancel();
 
-    QTest::keyClick(&program().grid(), Qt::Key_Down);
+    moveDownInTheGrid(program());
     open(Mode::Modify);
     EXPECT_EQ(title().text().toStdString(), huge);
 }
@@ -582,7 +598,7 @@ TEST_F(EditorTest, EnterInTheTitleBoxConfirms) {
     open(Mode::Add);
     typeKeys(memo(), "内容");
     typeKeys(title(), "回车确认");
-    QTest::keyClick(&title(), Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_THAT(boxes(), ElementsAre(messageBox(kAdded)));
     EXPECT_EQ(program().fileNotes(), plus(kFour, {"回车确认", "内容"}));
     EXPECT_FALSE(editor().isVisible());
@@ -593,9 +609,9 @@ TEST_F(EditorTest, EnterInTheContentBoxStartsANewLine) {
     open(Mode::Add);
     typeKeys(title(), "题目");
     typeKeys(memo(), "一");
-    QTest::keyClick(&memo(), Qt::Key_Return);
-    QTest::keyClick(&memo(), Qt::Key_Enter, Qt::KeypadModifier);
-    typeKeys(memo(), "二");
+    pressKey(Qt::Key_Return);
+    pressKey(Qt::Key_Enter, Qt::KeypadModifier);
+    typeKeys("二");
     EXPECT_EQ(memo().toPlainText(), QString::fromUtf8("一\n\n二"));
     EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(editor().isVisible());
@@ -607,11 +623,14 @@ TEST_F(EditorTest, EscDoesNothing) {
     open(Mode::Add);
     typeKeys(title(), "题目");
     typeKeys(memo(), "内容");
-    for (QWidget* target : std::initializer_list<QWidget*>{
-             &title(), &memo(), editor().findChild<QPushButton*>("BitBtn1"),
-             editor().findChild<QPushButton*>("BitBtn2"), &editor()}) {
-        QTest::keyClick(target, Qt::Key_Escape);
-        EXPECT_TRUE(editor().isVisible()) << target->objectName().toStdString();
+    // Esc on every control in turn, each reached by Tab from the title box.
+    clickInto(title());
+    for (const char* focused : {"edittm", "Memo1", "BitBtn1", "BitBtn2"}) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), focused);
+        pressKey(Qt::Key_Escape);
+        EXPECT_TRUE(editor().isVisible()) << focused;
+        pressKey(Qt::Key_Tab);
     }
     EXPECT_EQ(title().text(), QString::fromUtf8("题目"));
     EXPECT_EQ(memo().toPlainText(), QString::fromUtf8("内容"));
@@ -622,11 +641,10 @@ TEST_F(EditorTest, EscDoesNothing) {
 TEST_F(EditorTest, TabGoesTitleContentConfirmCancelAndTheTitleHasTheFocusFirst) {
     startWith(kFour);
     open(Mode::Add);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor()));
     EXPECT_EQ(QApplication::focusWidget(), &title());
     const std::vector<QString> order = {"Memo1", "BitBtn1", "BitBtn2", "edittm"};
     for (const QString& next : order) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        pressKey(Qt::Key_Tab);
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), next);
     }
@@ -643,8 +661,9 @@ TEST_F(EditorTest, FirstShowingIsCentredAndLaterShowingsKeepThePlace) {
     EXPECT_LE((editor().geometry().center() - screenCentre).manhattanLength(), 2);
 
     const QPoint moved = editor().pos() + QPoint(-100, 50);
-    editor().move(moved);
-    QTest::mouseClick(editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
+    // Dragged by its title bar.
+    testsupport::moveWindow(editor(), moved);
+    cancel();
     open(Mode::Modify);
     EXPECT_EQ(editor().pos(), moved);
 }

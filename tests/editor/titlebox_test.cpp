@@ -3,13 +3,12 @@
 // method's composition, which the limit never touches.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
-#include <QInputMethodEvent>
 #include <QTest>
 
 #include "ansilineedit.h"
 #include "readable.h"
+#include "userinput.h"
 
 namespace {
 
@@ -66,16 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
 // that goes on after it in place.
 TEST(TitleBoxInputMethodTest, CompositionIsNeverCutOnlyCommittedText) {
     AnsiLineEdit box(50);
-    box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    box.setObjectName("title box");
+    // Put in by the program, so that the box is not yet modified: the commit below must make it so.
     const QString full(48, u'a');
     box.setText(full);
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    testsupport::clickInto(box);
+    testsupport::pressKey(Qt::Key_End);
+    ASSERT_FALSE(box.isModified());
     const auto compose = [&box](const QString& preedit, const QString& commit = {}) {
-        const QList<QInputMethodEvent::Attribute> cursorAtEnd{
-            {QInputMethodEvent::Cursor, static_cast<int>(preedit.size()), 1}};
-        QInputMethodEvent event(preedit, cursorAtEnd);
-        event.setCommitString(commit);
-        QApplication::sendEvent(&box, &event);
+        testsupport::composeFromInputMethod(preedit, commit);
         return box.grab().toImage();
     };
     const QImage plain = box.grab().toImage();

@@ -10,11 +10,13 @@
 #include "programwindows.h"
 #include "readable.h"
 #include "readonly.h"
+#include "userinput.h"
 #include "windowtexts.h"
 
 namespace {
 
 using testing::ElementsAre;
+using testsupport::click;
 using testsupport::messageBox;
 using testsupport::Note;
 using testsupport::PrintTo;
@@ -31,7 +33,7 @@ TEST(DeleteTest, DeletesTheCurrentNoteAndTheFollowingOneBecomesCurrent) {
     ProgramWindows program(kThree);
     program.main().notes().moveTo(1);
     program.dialogs.answerNext(true);
-    program.main().btndelClick();
+    click(program.inMain("btndel"));
 
     EXPECT_THAT(program.dialogs.shown(),
                 ElementsAre(questionBox(askDelete("二")), messageBox(kDeleted)));
@@ -45,7 +47,7 @@ TEST(DeleteTest, DeletesTheCurrentNoteAndTheFollowingOneBecomesCurrent) {
 TEST(DeleteTest, WithNoNotesAsksWithAnEmptyTitleAndYesDoesNothing) {
     ProgramWindows program(std::vector<Note>{});
     program.dialogs.answerNext(true);
-    program.main().btndelClick();
+    click(program.inMain("btndel"));
     EXPECT_THAT(program.dialogs.shown(), ElementsAre(questionBox(askDelete(""))));
     EXPECT_TRUE(program.fileNotes().empty());
     EXPECT_EQ(program.countLine(), countLine(0));
@@ -61,7 +63,7 @@ class DeleteAllTest : public testing::TestWithParam<DeleteAllCase> {};
 TEST_P(DeleteAllTest, LeavesNoNoteAndSaysSo) {
     ProgramWindows program(GetParam().notes);
     program.dialogs.answerNext(true);
-    program.main().btndelallClick();
+    click(program.inMain("btndelall"));
     EXPECT_THAT(program.dialogs.shown(),
                 ElementsAre(questionBox(kAskDeleteAll), messageBox(kAllDeleted)));
     EXPECT_TRUE(program.fileNotes().empty());
@@ -78,13 +80,13 @@ INSTANTIATE_TEST_SUITE_P(Stores, DeleteAllTest,
 // Refusing, by No or by closing the box, is the same answer: nothing changes.
 struct RefusalCase {
     const char* name;
-    void (Tform1::*command)();
+    const char* button;
     std::string question;
 };
 
 const RefusalCase kDeleteCommandsOnTheThirdNote[] = {
-    {"DeleteOne", &Tform1::btndelClick, askDelete("c")},
-    {"DeleteAll", &Tform1::btndelallClick, kAskDeleteAll},
+    {"DeleteOne", "btndel", askDelete("c")},
+    {"DeleteAll", "btndelall", kAskDeleteAll},
 };
 
 class RefusalTest : public testing::TestWithParam<RefusalCase> {};
@@ -93,7 +95,7 @@ TEST_P(RefusalTest, LeavesTheFileUntouched) {
     ProgramWindows program(kFive);
     program.main().notes().moveTo(2);
     program.dialogs.answerNext(false);
-    (program.main().*GetParam().command)();
+    click(program.inMain(GetParam().button));
     EXPECT_THAT(program.dialogs.shown(), ElementsAre(questionBox(GetParam().question)));
     EXPECT_EQ(program.fileNotes(), kFive);
     EXPECT_EQ(program.main().notes().currentRow(), 2);
@@ -114,7 +116,7 @@ TEST_P(ReadOnlyDeleteTest, FailsSilentlyAndKeepsEveryNote) {
     program.start();
     program.main().notes().moveTo(2);
     program.dialogs.answerNext(true);
-    (program.main().*GetParam().command)();
+    click(program.inMain(GetParam().button));
 
     EXPECT_THAT(program.dialogs.shown(), ElementsAre(questionBox(GetParam().question)));
     EXPECT_EQ(program.fileNotes(), kFive);
@@ -129,8 +131,8 @@ TEST(DeleteTest, StoreThatFailedToOpenKeepsBothCommandsSilent) {
     ProgramWindows program;
     program.start();  // no c.mdb: the error box at start-up
     program.dialogs.answerNext(true);
-    program.main().btndelClick();
-    program.main().btndelallClick();
+    click(program.inMain("btndel"));
+    click(program.inMain("btndelall"));
     EXPECT_THAT(program.dialogs.shown(),
                 ElementsAre(testing::Field(&Entry::kind, Kind::Error), questionBox(kAskDeleteAll)));
 }

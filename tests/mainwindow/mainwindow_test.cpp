@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -23,16 +24,23 @@
 #include "find.h"
 #include "programwindows.h"
 #include "readable.h"
+#include "userinput.h"
 #include "windowtexts.h"
 
 namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testsupport::click;
+using testsupport::moveMouse;
 using testsupport::Note;
+using testsupport::pressKey;
+using testsupport::pressMouseButton;
 using testsupport::PrintTo;
 using testsupport::ProgramWindows;
 using testsupport::questionBox;
+using testsupport::releaseMouseButton;
+using testsupport::typeKeys;
 using Kind = testsupport::ScriptedDialogs::Kind;
 using Entry = testsupport::ScriptedDialogs::Entry;
 using namespace testsupport::texts;
@@ -44,6 +52,12 @@ std::vector<Note> numberedNotes(int count) {
                            "内容第" + std::to_string(i) + "条\r\n第二行");
     }
     return notes;
+}
+
+// The grid has the focus when the main window opens: the user's keys go to it.
+void expectGridHasTheFocus(const ProgramWindows& program) {
+    EXPECT_EQ(QGuiApplication::focusWindow(), program.main().windowHandle());
+    EXPECT_EQ(QApplication::focusWidget(), &program.grid());
 }
 
 struct GridKeyCase {
@@ -60,9 +74,9 @@ TEST_P(GridKeyTest, MovesTheCursorAndTheContentViewFollows) {
     ProgramWindows program(numberedNotes(60));
     QTableView& grid = program.grid();
     program.main().notes().moveTo(GetParam().startRow);
-    grid.setFocus();
+    expectGridHasTheFocus(program);
 
-    QTest::keyClick(&grid, GetParam().key, GetParam().modifiers);
+    pressKey(GetParam().key, GetParam().modifiers);
 
     const int row = GetParam().expectedRow;
     EXPECT_EQ(program.main().notes().currentRow(), row);
@@ -84,13 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MainWindowTest, PageKeysMoveByAPage) {
     ProgramWindows program(numberedNotes(60));
-    QTableView& grid = program.grid();
-    grid.setFocus();
-    QTest::keyClick(&grid, Qt::Key_PageDown);
+    expectGridHasTheFocus(program);
+    pressKey(Qt::Key_PageDown);
     const int pageDown = program.main().notes().currentRow();
     EXPECT_GT(pageDown, 5);
     EXPECT_LT(pageDown, 59);
-    QTest::keyClick(&grid, Qt::Key_PageUp);
+    pressKey(Qt::Key_PageUp);
     EXPECT_EQ(program.main().notes().currentRow(), 0);
 }
 
@@ -98,7 +111,7 @@ TEST(MainWindowTest, ClickingARowMovesTheCursor) {
     ProgramWindows program(numberedNotes(5));
     QTableView& grid = program.grid();
     const QRect cell = grid.visualRect(grid.model()->index(3, 0));
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    click(grid, cell.center());
     EXPECT_EQ(program.main().notes().currentRow(), 3);
     EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第4条\n第二行"));
 }
@@ -108,7 +121,7 @@ TEST(MainWindowTest, ClickingARowsIndicatorMovesTheCursor) {
     QTableView& grid = program.grid();
     QHeaderView& indicator = *grid.verticalHeader();
     const QPoint rowThree(indicator.width() / 2, indicator.sectionViewportPosition(3) + 3);
-    QTest::mouseClick(indicator.viewport(), Qt::LeftButton, {}, rowThree);
+    click(indicator, rowThree);
     EXPECT_EQ(program.main().notes().currentRow(), 3);
     EXPECT_EQ(grid.currentIndex().row(), 3);
     EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第4条\n第二行"));
@@ -120,7 +133,7 @@ TEST(MainWindowTest, ClickingARowsIndicatorMovesTheCursor) {
 TEST(MainWindowTest, TabStopsAtTheEndsOfTheGrid) {
     ProgramWindows program(numberedNotes(3));
     QTableView& grid = program.grid();
-    grid.setFocus();
+    expectGridHasTheFocus(program);
     struct Step {
         Qt::KeyboardModifiers modifiers;
         int row;
@@ -128,15 +141,15 @@ TEST(MainWindowTest, TabStopsAtTheEndsOfTheGrid) {
     };
     for (const Step step : {Step{{}, 0, 1}, Step{{}, 1, 0}, Step{{}, 1, 1}, Step{{}, 2, 0},
                             Step{{}, 2, 1}, Step{{}, 2, 1}, Step{Qt::ShiftModifier, 2, 0}}) {
-        QTest::keyClick(&grid, Qt::Key_Tab, step.modifiers);
+        pressKey(Qt::Key_Tab, step.modifiers);
         EXPECT_EQ(grid.currentIndex().row(), step.row);
         EXPECT_EQ(grid.currentIndex().column(), step.column);
         EXPECT_EQ(program.main().notes().currentRow(), step.row);
     }
-    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClick(&grid, Qt::Key_Home);
+    pressKey(Qt::Key_Home, Qt::ControlModifier);
+    pressKey(Qt::Key_Home);
     ASSERT_EQ(grid.currentIndex(), grid.model()->index(0, 0));
-    QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 0));
     EXPECT_EQ(program.main().notes().currentRow(), 0);
     EXPECT_EQ(QApplication::focusWidget(), &grid);
@@ -156,19 +169,21 @@ TEST(MainWindowTest, GridFollowsACursorMovedFromOutside) {
 }
 
 // Another program deletes notes in the part of a large file the grid has not yet shown. The
-// grid finds out while painting those rows and shows the file as it is once it has been reset.
+// grid finds out as it paints, and scrolled up through those rows it shows the file as it is.
 TEST(MainWindowTest, GridCatchesUpWithNotesDeletedWhereItHadNotLooked) {
     ProgramWindows program(numberedNotes(3000));
     QTableView& grid = program.grid();
-    grid.setFocus();
-    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    expectGridHasTheFocus(program);
+    pressKey(Qt::Key_End, Qt::ControlModifier);
     testsupport::SqliteFile(program.databasePath())
         .exec("DELETE FROM c WHERE rowid BETWEEN 1501 AND 1600");
-    // Up from the end a page at a time, as far as the rows read from the start.
-    for (int row = 2999; row >= 0; row -= 16) {
-        grid.scrollTo(grid.model()->index(row, 0));
-        grid.viewport()->repaint();
+    // Up from the end with the mouse wheel, about a page at a time, as far as the rows read
+    // from the start; the grid paints as it goes.
+    for (int turn = 0; turn < 1000 && grid.verticalScrollBar()->value() > 0; ++turn) {
+        testsupport::turnWheel(grid, 5);
+        QCoreApplication::processEvents();
     }
+    ASSERT_EQ(grid.verticalScrollBar()->value(), 0);
     QCoreApplication::processEvents();
 
     const std::vector<Note> notes = program.fileNotes();
@@ -177,7 +192,7 @@ TEST(MainWindowTest, GridCatchesUpWithNotesDeletedWhereItHadNotLooked) {
         EXPECT_EQ(grid.model()->index(row, 0).data().toString().toStdString(),
                   notes[static_cast<std::size_t>(row)].first);
     }
-    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    pressKey(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(program.main().notes().currentRow(), 2899);
     EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第3000条\n第二行"));
 }
@@ -209,11 +224,10 @@ TEST(MainWindowTest, GridAndContentViewShowAnotherProgramsChangeOnceTheyPaint) {
 // the file as another program left it.
 TEST(MainWindowTest, KeysActOnAnotherProgramsChange) {
     ProgramWindows program(numberedNotes(4));
-    QTableView& grid = program.grid();
-    grid.setFocus();
+    expectGridHasTheFocus(program);
     program.main().notes().moveTo(2);
     testsupport::SqliteFile(program.databasePath()).exec("DELETE FROM c WHERE rowid IN (1, 2)");
-    QTest::keyClick(&grid, Qt::Key_Down);
+    pressKey(Qt::Key_Down);
     EXPECT_EQ(program.main().notes().currentRow(), 1);
     EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第4条\n第二行"));
 }
@@ -236,7 +250,8 @@ TEST(MainWindowTest, GridShowsFieldsAsColumnsMemosByTypeAndMarksOnlyTheCurrentRo
     EXPECT_FALSE(model.headerData(0, Qt::Vertical).toString().isEmpty());
     EXPECT_TRUE(model.headerData(1, Qt::Vertical).toString().isEmpty());
 
-    QTest::keyClick(&program.grid(), Qt::Key_Down);
+    expectGridHasTheFocus(program);
+    pressKey(Qt::Key_Down);
     EXPECT_TRUE(model.headerData(0, Qt::Vertical).toString().isEmpty());
     EXPECT_FALSE(model.headerData(1, Qt::Vertical).toString().isEmpty());
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
@@ -256,15 +271,16 @@ TEST(MainWindowTest, GridShowsTheNotesThatStandInEachRowAfterADeleteAndAnAdd) {
     };
     ASSERT_THAT(titles(), ElementsAre("题目1", "题目2", "题目3", "题目4"));
 
-    store::NoteTable& table = program.main().notes();
-    table.moveTo(1);
-    table.remove();
+    QTableView& grid = program.grid();
+    click(grid, grid.visualRect(model.index(1, 0)).center());
+    program.dialogs.answerNext(true);
+    click(program.inMain("btndel"));
     EXPECT_THAT(titles(), ElementsAre("题目1", "题目3", "题目4"));
 
-    table.append();
-    table.setField("题目", "题目5");
-    table.setField("内容", "内容5");
-    table.post();
+    program.openEditor(ProgramWindows::EditorMode::Add);
+    typeKeys(program.editorTitle(), QString::fromUtf8("题目5"));
+    typeKeys(program.editorContent(), QString::fromUtf8("内容5"));
+    click(program.inEditor("BitBtn1"));
     EXPECT_THAT(titles(), ElementsAre("题目1", "题目3", "题目4", "题目5"));
 }
 
@@ -291,12 +307,13 @@ TEST(MainWindowTest, MissingFileShowsTheErrorAndOpensAnEmptyWindow) {
 
 TEST(MainWindowTest, CloseAsksAndOnlyYesCloses) {
     ProgramWindows program(numberedNotes(1));
+    // The window system's close request, as the title bar's close button sends it.
     program.dialogs.answerNext(false);
-    EXPECT_FALSE(program.main().close());
+    EXPECT_FALSE(program.main().windowHandle()->close());
     EXPECT_TRUE(program.main().isVisible());
 
     program.dialogs.answerNext(true);
-    EXPECT_TRUE(program.main().close());
+    EXPECT_TRUE(program.main().windowHandle()->close());
     EXPECT_FALSE(program.main().isVisible());
     EXPECT_THAT(program.dialogs.shown(), ElementsAre(questionBox(kAskQuit), questionBox(kAskQuit)));
     EXPECT_EQ(program.fileNotes().size(), 1u);
@@ -307,8 +324,8 @@ TEST(MainWindowTest, EscInTheGridDropsAPendingRecord) {
     store::NoteTable& table1 = program.main().notes();
     table1.append();
     table1.setField("题目", "pending");
-    program.grid().setFocus();
-    QTest::keyClick(&program.grid(), Qt::Key_Escape);
+    expectGridHasTheFocus(program);
+    pressKey(Qt::Key_Escape);
     EXPECT_FALSE(table1.hasPending());
     table1.first();
     EXPECT_EQ(program.fileNotes().size(), 2u);
@@ -342,15 +359,18 @@ protected:
 
 TEST_P(LetterKeyTest, PressesTheButtonWhileTheGridHasTheFocus) {
     ProgramWindows program(numberedNotes(2));
-    program.grid().setFocus();
-    QTest::keyClick(&program.grid(), GetParam().key, GetParam().modifiers);
+    expectGridHasTheFocus(program);
+    pressKey(GetParam().key, GetParam().modifiers);
     // A shortcut presses its button with a short animation: wait for the command to run.
     static_cast<void>(QTest::qWaitFor([&] { return commandRun(program) != "nothing"; }, 500));
     const std::string name = GetParam().name;
     const std::string expected = name.substr(0, name.find('_'));
     EXPECT_EQ(commandRun(program), expected == "delete" ? askDelete("题目1") : expected);
-    program.editor().hide();
-    program.search().hide();
+    for (QWidget* window : std::initializer_list<QWidget*>{&program.editor(), &program.search()}) {
+        if (window->isVisible()) {
+            window->windowHandle()->close();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Letters, LetterKeyTest,
@@ -384,9 +404,9 @@ TEST(MainWindowTest, SplitterSetsTheGridWidthOnRelease) {
         // Held at its left edge, the handle's edge follows the mouse to the grid's new width.
         const QPoint grip(0, handle->height() / 2);
         const QPoint target(drag.to - handle->x(), grip.y());
-        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-        QTest::mouseMove(handle, target);
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
+        pressMouseButton(*handle, grip);
+        moveMouse(*handle, target);
+        releaseMouseButton(*handle, target);
         EXPECT_EQ(splitter->sizes().front(), drag.gridWidth) << "dragged to " << drag.to;
         EXPECT_EQ(program.grid().isVisible() ? program.grid().width() : 0, drag.gridWidth)
             << "dragged to " << drag.to;
@@ -401,17 +421,18 @@ TEST(MainWindowTest, EscDuringASplitterDragLeavesTheGridAsItWas) {
     QSplitterHandle* handle = splitter->handle(1);
     const QPoint grip(0, handle->height() / 2);
     const QPoint target(100 - handle->x(), grip.y());
-    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-    QTest::mouseMove(handle, target);
-    QTest::keyClick(handle, Qt::Key_Escape);
-    QTest::mouseMove(handle, target + QPoint(-20, 0));
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
+    // The focus stays in the grid: the held bar takes Esc all the same.
+    pressMouseButton(*handle, grip);
+    moveMouse(*handle, target);
+    pressKey(Qt::Key_Escape);
+    moveMouse(*handle, target + QPoint(-20, 0));
+    releaseMouseButton(*handle, target);
     EXPECT_EQ(splitter->sizes().front(), 169);
 
     // The next drag works as usual.
-    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-    QTest::mouseMove(handle, target);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
+    pressMouseButton(*handle, grip);
+    moveMouse(*handle, target);
+    releaseMouseButton(*handle, target);
     EXPECT_EQ(splitter->sizes().front(), 100);
 }
 

@@ -1,7 +1,8 @@
 // The real boxes, shown on the offscreen platform: a timer finds the modal box, looks at it
-// and answers it with keys or the mouse, as a user would.
+// and answers it with keys or the mouse through the window system, as a user would.
 #include "dialogs.h"
 #include "readable.h"
+#include "userinput.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -111,19 +113,16 @@ BoxLook lookAt(QMessageBox& box) {
 // How the test answers a box once it is up.
 using Answer = std::function<void(QMessageBox&)>;
 
+// Keys go where a user's keys go: to the window with the focus, the box's once it is up.
 Answer pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    return [key, modifiers](QMessageBox& box) {
-        // Keys go where a user's keys go: to the widget with the focus.
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target != nullptr ? target : &box, key, modifiers);
-    };
+    return [key, modifiers](QMessageBox&) { testsupport::pressKey(key, modifiers); };
 }
 
 Answer clickButton(const QString& text) {
     return [text](QMessageBox& box) {
         for (QAbstractButton* button : box.buttons()) {
             if (button->text() == text) {
-                QTest::mouseClick(button, Qt::LeftButton);
+                testsupport::click(*button);
                 return;
             }
         }
@@ -131,8 +130,9 @@ Answer clickButton(const QString& text) {
     };
 }
 
+// The window system's close request, as the title bar's close button sends it.
 Answer closeBox() {
-    return [](QMessageBox& box) { box.close(); };
+    return [](QMessageBox& box) { box.windowHandle()->close(); };
 }
 
 // Arms a timer that, inside the box's own event loop, waits for the modal box, records how it

@@ -6,14 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTableView>
-#include <QTest>
-#include <QToolButton>
+#include <QWindow>
 
 #include <filesystem>
 #include <functional>
@@ -42,12 +40,15 @@ using reliability::LockingProgram;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
+using testsupport::click;
+using testsupport::clickInto;
 using testsupport::commitFromInputMethod;
 using testsupport::errorBox;
 using testsupport::fileBytes;
 using testsupport::messageBox;
 using testsupport::Note;
 using testsupport::paste;
+using testsupport::pressKey;
 using testsupport::PrintTo;
 using testsupport::ProgramWindows;
 using testsupport::questionBox;
@@ -71,51 +72,49 @@ void showWhatTheUserSaw(const ProgramWindows& program) {
     }
 }
 
-// The user's hands on the program's windows.
+// The user's hands on the program's windows: clicks and keys through the window system.
 class User {
 public:
+    using Mode = ProgramWindows::EditorMode;
+
     explicit User(ProgramWindows& program) : program_(program) {}
 
-    void press(const char* button) {
-        auto* found = program_.main().findChild<QToolButton*>(QString::fromLatin1(button));
-        ASSERT_NE(found, nullptr) << button;
-        QTest::mouseClick(found, Qt::LeftButton);
-    }
+    // A click on a main window's button.
+    void press(const char* button) { click(program_.inMain(button)); }
     void pressYesTo(const char* button) {
         program_.dialogs.answerNext(true);
         press(button);
     }
+    // A click on 添加 or 修改 that opens the editor.
+    void open(Mode mode) { program_.openEditor(mode); }
     QLineEdit& title() { return program_.editorTitle(); }
     QPlainTextEdit& memo() { return program_.editorContent(); }
-    void confirm() {
-        QTest::mouseClick(program_.editor().findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
-    }
-    void cancel() {
-        QTest::mouseClick(program_.editor().findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
-    }
+    void confirm() { click(program_.inEditor("BitBtn1")); }
+    void cancel() { click(program_.inEditor("BitBtn2")); }
 
     void addNote(const QString& noteTitle, const QString& content) {
-        press("btnnew");
+        open(Mode::Add);
         retype(title(), noteTitle);
         retype(memo(), content);
         confirm();
     }
     void modifyContent(const QString& content) {
-        press("btnedit");
+        open(Mode::Modify);
         retype(memo(), content);
         confirm();
     }
+    // Finds the keyword in the notes' contents, then closes the search window.
     void find(const char* button, const QString& keyword) {
-        press("btnfind");
-        Tfin& search = program_.search();
-        search.findChild<QRadioButton*>("che2")->setChecked(true);
-        search.findChild<QLineEdit*>("Edit1")->setText(keyword);
-        search.findChild<QToolButton*>(QString::fromLatin1(button))->click();
-        search.close();
+        program_.openSearch();
+        click(program_.inSearch("che2"));
+        retype(program_.inSearch("Edit1"), keyword);
+        click(program_.inSearch(button));
+        program_.search().windowHandle()->close();
     }
+    // A click on the row in the grid.
     void moveTo(int row) {
-        program_.grid().setFocus();
-        program_.grid().setCurrentIndex(program_.grid().model()->index(row, 0));
+        QTableView& grid = program_.grid();
+        click(grid, grid.visualRect(grid.model()->index(row, 0)).center());
     }
 
 private:
@@ -243,8 +242,8 @@ TEST_F(OddFileTest, NullValuesShowEmptyAndStayNullUntilWritten) {
     EXPECT_EQ(cell(2, 0), QString::fromUtf8("题目"));
     EXPECT_EQ(program.content().toPlainText(), "");
 
-    user.pressYesTo("btndel");  // the note of no title
-    user.press("btnedit");      // now on the note with only a content
+    user.pressYesTo("btndel");      // the note of no title
+    user.open(User::Mode::Modify);  // now on the note with only a content
     EXPECT_EQ(user.title().text(), "");
     EXPECT_EQ(user.memo().toPlainText(), QString::fromUtf8("内容"));
     retype(user.title(), QString::fromUtf8("补上"));
@@ -267,10 +266,10 @@ TEST_F(OddFileTest, TenMegabyteContentIsShownWholeAndCanBeEdited) {
     EXPECT_EQ(shown.size(), static_cast<qsizetype>(big.size() - big.size() / 100));
     EXPECT_EQ(shown.toStdString(), QString::fromStdString(big).replace("\r\n", "\n").toStdString());
 
-    user.press("btnedit");
-    user.memo().setFocus();
-    QTest::keyClick(&user.memo(), Qt::Key_End, Qt::ControlModifier);
-    typeKeys(user.memo(), QString::fromUtf8("尾"));
+    user.open(User::Mode::Modify);
+    clickInto(user.memo());
+    pressKey(Qt::Key_End, Qt::ControlModifier);
+    typeKeys(QString::fromUtf8("尾"));
     user.confirm();
 
     EXPECT_THAT(program.dialogs.shown(), ElementsAre(messageBox(kModified)));
@@ -312,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LongTitleCase{"ContentChanged",
                       [](User& user) {
-                          user.press("btnedit");
+                          user.open(User::Mode::Modify);
                           EXPECT_EQ(user.title().text(), kLongTitle);
                           retype(user.memo(), QString::fromUtf8("新内容"));
                           user.confirm();
@@ -321,10 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {1000}},
         LongTitleCase{"TitleShortened",
                       [](User& user) {
-                          user.press("btnedit");
-                          user.title().setFocus();
-                          QTest::keyClick(&user.title(), Qt::Key_End);
-                          QTest::keyClick(&user.title(), Qt::Key_Backspace);
+                          user.open(User::Mode::Modify);
+                          clickInto(user.title());
+                          pressKey(Qt::Key_End);
+                          pressKey(Qt::Key_Backspace);
                           user.confirm();
                       },
                       {messageBox(kModified)},
@@ -332,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A pasted copy of it is cut to the 50 bytes the title box takes: 25 characters.
         LongTitleCase{"PastedIntoANewNote",
                       [](User& user) {
-                          user.press("btnnew");
+                          user.open(User::Mode::Add);
                           paste(user.title(), kLongTitle);
                           EXPECT_EQ(user.title().text(), kLongTitle.first(25));
                           retype(user.memo(), QString::fromUtf8("内容"));
@@ -352,7 +351,7 @@ TEST_F(OddFileTest, NotesOfOtherTypesKeepWhatTheUserDoesNotChange) {
     EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("你好"));
 
     user.moveTo(1);
-    user.press("btnedit");
+    user.open(User::Mode::Modify);
     retype(user.title(), "8");
     user.confirm();
 
@@ -385,7 +384,7 @@ class OddTextTest : public OddFileTest, public testing::WithParamInterface<OddTe
 
 TEST_P(OddTextTest, IsStoredAsUtf8) {
     startWith({});
-    user.press("btnnew");
+    user.open(User::Mode::Add);
     GetParam().enter(user.title(), QString::fromUtf8("题") + kOddText);
     GetParam().enter(user.memo(), QString::fromUtf8("内容") + kOddText);
     user.confirm();
@@ -408,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, OddTextTest,
 TEST_F(OddFileTest, TitleOfControlCharactersOnlyIsBlank) {
     startWith({{"一", "1"}});
     const std::optional<std::string> before = fileBytes(program.databasePath());
-    user.press("btnnew");
+    user.open(User::Mode::Add);
     paste(user.title(), QString::fromUtf8("\x01\x02\x1f"));
     retype(user.memo(), QString::fromUtf8("内容"));
     user.confirm();
@@ -600,15 +599,16 @@ TEST(LockedFileTest, GridAndContentViewDoNotHangWhileTheFileIsLocked) {
     ProgramWindows program(notes);
     QTableView& grid = program.grid();
     const QAbstractItemModel& model = *grid.model();
-    grid.setFocus();
+    // The grid has the focus in the main window as it opens.
+    ASSERT_EQ(QApplication::focusWidget(), &grid);
     {
         LockingProgram other(program.databasePath());
         ASSERT_TRUE(other.locked());
         QElapsedTimer moving;
         moving.start();
-        QTest::keyClick(&grid, Qt::Key_PageDown);
-        QTest::keyClick(&grid, Qt::Key_PageDown);
-        QTest::keyClick(&grid, Qt::Key_Down);
+        pressKey(Qt::Key_PageDown);
+        pressKey(Qt::Key_PageDown);
+        pressKey(Qt::Key_Down);
         grid.repaint();
         // Each row waiting for the lock would take a busy timeout per row and column.
         EXPECT_LT(moving.elapsed(), store::Database::kBusyTimeoutMs);
@@ -619,7 +619,7 @@ TEST(LockedFileTest, GridAndContentViewDoNotHangWhileTheFileIsLocked) {
     }
     const int row = grid.currentIndex().row();
     EXPECT_EQ(model.data(model.index(row, 0)).toString(), QString::fromStdString(notes[row].first));
-    QTest::keyClick(&grid, Qt::Key_Down);
+    pressKey(Qt::Key_Down);
     EXPECT_EQ(program.content().toPlainText(), QString::fromStdString(notes[row + 1].second));
     EXPECT_EQ(program.fileNotes(), notes);
 }
@@ -660,7 +660,7 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, DeletedMeanwhileTest,
     testing::Values(DeletedCase{"ModifyWhileTheEditorIsOpen",
                                 [](User& user, const std::function<void()>& deleteTheNote) {
-                                    user.press("btnedit");
+                                    user.open(User::Mode::Modify);
                                     EXPECT_EQ(user.title().text(), QString::fromUtf8("题目2"));
                                     deleteTheNote();
                                     retype(user.memo(), QString::fromUtf8("我写的"));
@@ -671,7 +671,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DeletedCase{"ModifyAfterwards",
                                 [](User& user, const std::function<void()>& deleteTheNote) {
                                     deleteTheNote();
-                                    user.press("btnedit");
+                                    user.open(User::Mode::Modify);
                                     EXPECT_EQ(user.title().text(), QString::fromUtf8("题目3"));
                                     retype(user.memo(), QString::fromUtf8("我写的"));
                                     user.confirm();

@@ -32,6 +32,7 @@
 #include "runningprogram.h"
 #include "sqlitefile.h"
 #include "tempdir.h"
+#include "userinput.h"
 #include "writepaths.h"
 
 namespace {
@@ -388,7 +389,7 @@ TEST(DeleteAllFailureTest, WrittenDeleteIsShownWhenTheFileCannotBeReadAfterwards
         faultmatrix::RunningProgram program(folder.path());
         vfs.arm(Fault::None);
         program.dialogs.answerNext(true);
-        program.main().btndelallClick();
+        testsupport::click(program.inMain("btndelall"));
         lookAtTheWindow(program);
         operations = vfs.operationCount();
         vfs.disarm();
@@ -404,7 +405,7 @@ TEST(DeleteAllFailureTest, WrittenDeleteIsShownWhenTheFileCannotBeReadAfterwards
             faultmatrix::RunningProgram program(folder.path());
             vfs.arm(Fault::IoError, failAt);
             program.dialogs.answerNext(true);
-            program.main().btndelallClick();
+            testsupport::click(program.inMain("btndelall"));
             lookAtTheWindow(program);
             const bool told =
                 program.dialogs.shown().back().text == QString::fromUtf8("已经全部删除");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +12,8 @@
 #include "Unit1.h"
 #include "add.h"
 #include "find.h"
+#include "programwindows.h"
+#include "userinput.h"
 
 namespace faultmatrix {
 
@@ -26,7 +28,8 @@ RunningProgram::RunningProgram(const std::filesystem::path& folder) {
     windows_ = std::make_unique<WindowSet>(dialogs,
                                            QString::fromStdString((folder / "Project1").string()));
     main().show();
-    QCoreApplication::processEvents();
+    main().activateWindow();
+    testsupport::becomesActive(main());
 }
 
 RunningProgram::~RunningProgram() = default;
@@ -47,16 +50,43 @@ QString RunningProgram::countLine() const {
     return main().findChild<QLabel*>(QStringLiteral("barPanel0"))->text();
 }
 
+QWidget& RunningProgram::inMain(const char* name) const {
+    return testsupport::controlOf(main(), name);
+}
+
+QWidget& RunningProgram::inEditor(const char* name) const {
+    return testsupport::controlOf(editor(), name);
+}
+
+void RunningProgram::clickRow(int row) const {
+    const QRect cell = grid().visualRect(grid().model()->index(row, 0));
+    ASSERT_TRUE(grid().viewport()->rect().contains(cell)) << "row " << row << " is not in view";
+    testsupport::click(grid(), cell.center());
+}
+
+void RunningProgram::goToLastNote() const {
+    ASSERT_EQ(QApplication::focusWidget(), &grid()) << "the grid does not have the focus";
+    testsupport::pressKey(Qt::Key_End, Qt::ControlModifier);
+}
+
+namespace {
+
+// Selects what the box holds and pastes the text over it.
+void pasteOver(QWidget& box, const QString& text) {
+    testsupport::clickInto(box);
+    testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+    testsupport::paste(text);
+}
+
+}  // namespace
+
 void RunningProgram::openEditor(EditorMode mode, const QString& title,
                                 const QString& content) const {
-    if (mode == EditorMode::Add) {
-        main().btnnewClick();
-    } else {
-        main().btneditClick();
-    }
-    ASSERT_TRUE(editor().isVisible()) << "the editor did not open";
-    titleBox().setText(title);
-    contentBox().setPlainText(content);
+    ASSERT_TRUE(
+        testsupport::clickToOpen(inMain(mode == EditorMode::Add ? "btnnew" : "btnedit"), editor()))
+        << "the editor did not open";
+    pasteOver(titleBox(), title);
+    pasteOver(contentBox(), content);
 }
 
 }  // namespace faultmatrix

@@ -4,8 +4,8 @@
 // user does after a failure or a power cut. The globals form1, ad and fin point at its
 // windows while it lives; only one may live at a time.
 //
-// The user's steps go through the windows' handlers, as their buttons call them, and through
-// the editor's boxes, found by their names.
+// The user's steps are clicks and keys through the window system (userinput.h), on controls
+// found by their names.
 #pragma once
 
 #include <QString>
@@ -20,6 +20,7 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
+class QWidget;
 class Tad;
 class Tfin;
 class Tform1;
@@ -41,10 +42,18 @@ public:
     QLineEdit& titleBox() const;
     QPlainTextEdit& contentBox() const;
     QString countLine() const;
+    // A control of the main window or the editor by its name; throws when there is none.
+    QWidget& inMain(const char* name) const;
+    QWidget& inEditor(const char* name) const;
+
+    // Makes a note current as the user does: a click on its row, which must be in view.
+    void clickRow(int row) const;
+    // Ctrl+End in the grid, which has the focus: the last note becomes current.
+    void goToLastNote() const;
 
     enum class EditorMode { Add, Modify };
-    // Opens the editor as its toolbar button does and writes the texts into its boxes in place
-    // of what they hold; "\n" in the content is a line break.
+    // Opens the editor by a click on its toolbar button and pastes the texts into its boxes in
+    // place of what they hold; "\n" in the content is a line break.
     void openEditor(EditorMode mode, const QString& title, const QString& content) const;
 
     testsupport::ScriptedDialogs dialogs;

@@ -14,6 +14,7 @@
 #include "notesfilewriter.h"
 #include "notetable.h"
 #include "readable.h"
+#include "userinput.h"
 #include "windowtexts.h"
 
 namespace faultmatrix {
@@ -125,7 +126,7 @@ Told confirmEditor(WriteRun& run, const QString& doneMessage, bool addsANote) {
     const QString title = program.titleBox().text();
     const QString content = program.contentBox().toPlainText();
 
-    EXPECT_NO_THROW(program.editor().BitBtn1Click());
+    testsupport::click(program.inEditor("BitBtn1"));
     QCoreApplication::processEvents();
 
     expectWindowsShowStore(program);
@@ -159,7 +160,7 @@ Told confirmModify(WriteRun& run) {
 // A delete command answered Yes. Done: the question, then the message, and the new count.
 // Failed: silence after the question (or before it, when the title could not be read), the
 // notes and the count as they were.
-Told deleteAnsweringYes(WriteRun& run, void (Tform1::*command)(), const QString& question,
+Told deleteAnsweringYes(WriteRun& run, const char* button, const QString& question,
                         const QString& doneMessage) {
     RunningProgram& program = *run.program;
     store::NoteTable& notes = program.main().notes();
@@ -168,7 +169,7 @@ Told deleteAnsweringYes(WriteRun& run, void (Tform1::*command)(), const QString&
     const int countBefore = notes.count();
 
     program.dialogs.answerNext(true);
-    EXPECT_NO_THROW((program.main().*command)());
+    testsupport::click(program.inMain(button));
     program.dialogs.forgetAnswers();
     QCoreApplication::processEvents();
 
@@ -186,13 +187,12 @@ Told deleteAnsweringYes(WriteRun& run, void (Tform1::*command)(), const QString&
 
 Told deleteTarget(WriteRun& run) {
     const QString title = QString::fromStdString(startingNotes()[kTargetRow].first);
-    return deleteAnsweringYes(run, &Tform1::btndelClick,
-                              QString::fromStdString(texts::askDelete(title.toStdString())),
-                              kDeleted);
+    return deleteAnsweringYes(
+        run, "btndel", QString::fromStdString(texts::askDelete(title.toStdString())), kDeleted);
 }
 
 Told deleteAll(WriteRun& run) {
-    return deleteAnsweringYes(run, &Tform1::btndelallClick, kAskDeleteAll, kAllDeleted);
+    return deleteAnsweringYes(run, "btndelall", kAskDeleteAll, kAllDeleted);
 }
 
 // The program starting over the file, which makes the counter the file lacks. Done: it opened,
@@ -228,12 +228,12 @@ void openForAdd(WriteRun& run) {
 
 void openTargetForModify(WriteRun& run) {
     RunningProgram& program = run.ensureProgram();
-    program.main().notes().moveTo(kTargetRow);
+    program.clickRow(kTargetRow);
     program.openEditor(EditorMode::Modify, kModifiedTitle, kModifiedContent);
 }
 
 void standOnTarget(WriteRun& run) {
-    run.ensureProgram().main().notes().moveTo(kTargetRow);
+    run.ensureProgram().clickRow(kTargetRow);
 }
 
 void startIfNotRunning(WriteRun& run) {
@@ -245,7 +245,7 @@ void nothingBefore(WriteRun& /*run*/) {}
 // The last note, so that written again after a power cut it takes the same place.
 void openLastThenOtherProgramDeletesIt(WriteRun& run) {
     RunningProgram& program = run.ensureProgram();
-    program.main().notes().moveTo(kStartingNotes - 1);
+    program.goToLastNote();
     program.openEditor(EditorMode::Modify, kWrittenBackTitle, kWrittenBackContent);
     SqliteFile(run.databasePath()).exec("DELETE FROM c WHERE rowid = (SELECT max(rowid) FROM c)");
 }

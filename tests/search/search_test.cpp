@@ -25,15 +25,20 @@
 #include "programwindows.h"
 #include "readable.h"
 #include "readonly.h"
+#include "userinput.h"
 #include "windowtexts.h"
 
 namespace {
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
+using testsupport::click;
 using testsupport::Note;
+using testsupport::pressKey;
 using testsupport::PrintTo;
 using testsupport::ProgramWindows;
+using testsupport::retype;
+using testsupport::typeKeys;
 using Entry = testsupport::ScriptedDialogs::Entry;
 using namespace testsupport::texts;
 
@@ -60,7 +65,7 @@ struct Seen {
     }
 };
 
-// The program's windows with the search window's controls at hand, recording what each
+// The search window, opened by a click on 查找, with its controls at hand, recording what each
 // box saw.
 class SearchWindow {
 public:
@@ -74,6 +79,7 @@ public:
         program.dialogs.onShow([this](const Entry& entry) {
             seen_.push_back({entry.text, Edit1.isEnabled(), currentRow()});
         });
+        program.openSearch();
     }
     ~SearchWindow() { program_.dialogs.onShow({}); }
     SearchWindow(const SearchWindow&) = delete;
@@ -136,13 +142,13 @@ TEST_P(SearchTest, MakesTheFoundNoteCurrentOrSaysNothingWasFound) {
             table1.setField("题目", kPendingTitle);
         }
     }
-    (param.scope == Scope::Title ? search.che1 : search.che2).setChecked(true);
-    search.Edit1.setText(QString::fromUtf8(param.keyword));
+    click(param.scope == Scope::Title ? search.che1 : search.che2);
+    typeKeys(search.Edit1, QString::fromUtf8(param.keyword));
 
     for (std::size_t i = 0; i < param.steps.size(); ++i) {
         const Step& step = param.steps[i];
         SCOPED_TRACE("step " + std::to_string(i + 1));
-        (step.button == Button::FromFirst ? search.SpeedButton1 : search.SpeedButton2).click();
+        click(step.button == Button::FromFirst ? search.SpeedButton1 : search.SpeedButton2);
 
         // The not-found message comes with the final note already current and the keyword
         // box still greyed.
@@ -312,13 +318,13 @@ TEST(SearchScaleTest, MovesTheCursorOnceWhateverTheNotesBetween) {
     QSignalSpy moves(qobject_cast<NoteModel*>(program.grid().model()),
                      &NoteModel::currentRowChanged);
 
-    search.Edit1.setText(QStringLiteral("题目1500"));
-    search.SpeedButton1.click();
+    typeKeys(search.Edit1, QStringLiteral("题目1500"));
+    click(search.SpeedButton1);
     EXPECT_EQ(search.currentRow(), 1500);
     EXPECT_EQ(moves.count(), 1);
 
-    search.Edit1.setText(QStringLiteral("没有"));
-    search.SpeedButton2.click();
+    retype(search.Edit1, QStringLiteral("没有"));
+    click(search.SpeedButton2);
     EXPECT_EQ(search.currentRow(), 1999);
     EXPECT_EQ(moves.count(), 2);
 }
@@ -360,9 +366,9 @@ TEST_P(SearchFailureTest, ShowsThePartsMessagesInOrderWithTheKeywordBoxEnabled) 
         table1.setField("题目", "abc改");
         rowBefore = 1;
     }
-    search.Edit1.setText(QStringLiteral("abc"));
+    typeKeys(search.Edit1, QStringLiteral("abc"));
 
-    (param.button == Button::FromFirst ? search.SpeedButton1 : search.SpeedButton2).click();
+    click(param.button == Button::FromFirst ? search.SpeedButton1 : search.SpeedButton2);
 
     std::vector<Seen> expected;
     for (const char* message : param.messages) {
@@ -414,23 +420,20 @@ struct KeyCase {
 
 class SearchKeyTest : public testing::TestWithParam<KeyCase> {};
 
-// On the last of three notes with the keyword "abc", finding from the first goes to the
-// first note, finding the next stays and says so, and nothing leaves all as it was.
+// On the last of three notes with the keyword "abc" in both title and content, finding from
+// the first goes to the first note, finding the next stays and says so, and nothing leaves all
+// as it was. The user gives an option button the focus by clicking it, which chooses it too.
 TEST_P(SearchKeyTest, PressesTheRightButtonOrNone) {
     const KeyCase& param = GetParam();
-    ProgramWindows program(std::vector<Note>{{"abc", "1"}, {"x", "2"}, {"abc", "3"}});
-    SearchWindow search(program);
+    ProgramWindows program(std::vector<Note>{{"abc", "abc 1"}, {"x", "2"}, {"abc", "abc 3"}});
     program.main().notes().moveTo(2);
-    search.Edit1.setText(QStringLiteral("abc"));
-    Tfin& window = program.search();
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    auto& target = control<QWidget>(window, param.focus);
-    target.setFocus();
+    SearchWindow search(program);
+    typeKeys(search.Edit1, QStringLiteral("abc"));
+    auto& target = control<QWidget>(program.search(), param.focus);
+    click(target);
     ASSERT_TRUE(target.hasFocus());
 
-    QTest::keyClick(&target, param.key, param.modifiers);
+    pressKey(param.key, param.modifiers);
 
     std::vector<Seen> expectedBoxes;
     int expectedRow = 2;
@@ -477,20 +480,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SearchFocusTest, KeywordBoxGetsTheFocusBackAfterASearch) {
     ProgramWindows program(std::vector<Note>{{"abc", "1"}, {"x", "2"}});
     SearchWindow search(program);
-    Tfin& window = program.search();
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    search.Edit1.setFocus();
-    search.Edit1.setText(QStringLiteral("abc"));
+    typeKeys(search.Edit1, QStringLiteral("abc"));
 
-    search.SpeedButton2.click();  // not found: a message
-    search.SpeedButton1.click();  // found: none
+    click(search.SpeedButton2);  // not found: a message
+    click(search.SpeedButton1);  // found: none
     EXPECT_EQ(search.takeSeen().size(), 1u);
     EXPECT_TRUE(search.Edit1.hasFocus());
 
     // Typing goes on into the box, not to an option button that would search on "n".
-    QTest::keyClick(&search.Edit1, Qt::Key_N);
+    typeKeys(QStringLiteral("n"));
     EXPECT_EQ(search.Edit1.text(), QStringLiteral("abcn"));
     EXPECT_EQ(program.dialogs.shown().size(), 1u);
 }
@@ -562,55 +560,55 @@ TEST(SearchWindowTest, LayoutTextsAndStartingState) {
     EXPECT_LT(children.indexOf(&control<QWidget>(window, "Shape3")),
               children.indexOf(&control<QWidget>(window, "SpeedButton2")));
 
+    EXPECT_EQ(window.focusWidget(), &control<QWidget>(window, "che1"));
     SearchWindow search(program);
     EXPECT_TRUE(search.che1.isChecked());
     EXPECT_FALSE(search.che2.isChecked());
     EXPECT_TRUE(search.SpeedButton1.autoRaise());
-    EXPECT_EQ(window.focusWidget(), &search.che1);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_TRUE(search.che1.hasFocus());
     // As in one group of option buttons, only the checked one is a tab stop.
-    QTest::keyClick(&search.che1, Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
     EXPECT_TRUE(search.Edit1.hasFocus());
 }
 
 TEST(SearchWindowTest, OptionButtonsAreOneGroup) {
     ProgramWindows program(std::vector<Note>{{"abc", "1"}});
     SearchWindow search(program);
-    search.che2.click();
+    click(search.che2);
     EXPECT_TRUE(search.che2.isChecked());
     EXPECT_FALSE(search.che1.isChecked());
-    search.che1.click();
+    click(search.che1);
     EXPECT_TRUE(search.che1.isChecked());
     EXPECT_FALSE(search.che2.isChecked());
 }
 
 TEST(SearchWindowTest, ClosingOnlyHidesAndKeepsScopeAndKeyword) {
     ProgramWindows program(std::vector<Note>{{"甲", "abc"}, {"abc", "乙"}});
-    SearchWindow search(program);
     QSignalSpy lastWindowClosed(qGuiApp, &QGuiApplication::lastWindowClosed);
-    program.main().hide();
-    program.main().btnfindClick();
+    SearchWindow search(program);
     Tfin& window = program.search();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    search.che2.click();
-    search.Edit1.setText(QStringLiteral("abc"));
+    click(search.che2);
+    typeKeys(search.Edit1, QStringLiteral("abc"));
+    // No user can hide the main window and leave the search window up; the test does, so that
+    // the search window is the last on screen.
+    program.main().hide();
 
-    EXPECT_TRUE(window.close());
+    // The window system's close request, as the title bar's close button sends it.
+    EXPECT_TRUE(window.windowHandle()->close());
     EXPECT_FALSE(window.isVisible());
     // Even as the last window on screen, closing it does not end the program.
     EXPECT_EQ(lastWindowClosed.count(), 0);
 
     program.main().show();
-    program.main().btnfindClick();
+    program.main().activateWindow();
+    ASSERT_TRUE(testsupport::becomesActive(program.main()));
+    program.openSearch();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(search.che2.isChecked());
     EXPECT_EQ(search.Edit1.text(), QStringLiteral("abc"));
-    search.SpeedButton1.click();  // the content scope, kept
+    click(search.SpeedButton1);  // the content scope, kept
     EXPECT_EQ(search.currentRow(), 0);
-    window.hide();
+    window.windowHandle()->close();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Unit1.h"
 #include "add.h"
 #include "find.h"
+#include "userinput.h"
 
 namespace testsupport {
 
@@ -63,19 +64,6 @@ QPlainTextEdit& ProgramWindows::editorContent() const {
     return *editor().findChild<QPlainTextEdit*>("Memo1");
 }
 
-namespace {
-
-QWidget& controlOf(const QWidget& window, const char* name) {
-    auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
-    if (control == nullptr) {
-        // Thrown rather than dereferenced: the test stops with the name it looked for.
-        throw std::logic_error(window.objectName().toStdString() + " has no control " + name);
-    }
-    return *control;
-}
-
-}  // namespace
-
 QWidget& ProgramWindows::inMain(const char* name) const {
     return controlOf(main(), name);
 }
@@ -88,8 +76,38 @@ QWidget& ProgramWindows::inSearch(const char* name) const {
     return controlOf(search(), name);
 }
 
+void ProgramWindows::openEditor(EditorMode mode) const {
+    clickToOpen(inMain(mode == EditorMode::Add ? "btnnew" : "btnedit"), editor());
+}
+
+void ProgramWindows::openSearch() const {
+    clickToOpen(inMain("btnfind"), search());
+}
+
 std::string ProgramWindows::countLine() const {
     return main().findChild<QLabel*>("barPanel0")->text().toStdString();
+}
+
+QWidget& controlOf(const QWidget& window, const char* name) {
+    auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
+    if (control == nullptr) {
+        // Thrown rather than dereferenced: the test stops with the name it looked for.
+        throw std::logic_error(window.objectName().toStdString() + " has no control " + name);
+    }
+    return *control;
+}
+
+bool becomesActive(QWidget& window) {
+    if (!QTest::qWaitForWindowActive(&window)) {
+        ADD_FAILURE() << window.objectName().toStdString() << " did not become the active window";
+        return false;
+    }
+    return true;
+}
+
+bool clickToOpen(QWidget& button, QWidget& window) {
+    click(button);
+    return becomesActive(window);
 }
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 // The program's three windows, created as the program creates them, over a notes file in a
 // temporary folder, with scripted boxes. The globals form1, ad and fin point at them while
-// the fixture lives.
+// the fixture lives. The editor and the search window are opened as the user opens them: by a
+// click on the main window's button, through the window system (userinput.h).
 #pragma once
 
 #include <memory>
@@ -58,6 +59,12 @@ public:
     QWidget& inEditor(const char* name) const;
     QWidget& inSearch(const char* name) const;
 
+    enum class EditorMode { Add, Modify };
+    // A click on 添加 or 修改; the test fails unless the editor is then the active window.
+    void openEditor(EditorMode mode) const;
+    // A click on 查找; the test fails unless the search window is then the active window.
+    void openSearch() const;
+
     ScriptedDialogs dialogs;
     // How long the program's long work runs before its progress window shows; set before
     // start().
@@ -67,5 +74,14 @@ private:
     TempDir dir_;
     std::unique_ptr<WindowSet> windows_;
 };
+
+// A control of the window by its object name; throws, naming it, when the window has none.
+QWidget& controlOf(const QWidget& window, const char* name);
+// Waits until the window is the active one, where the user's keys go, as a user waits for a
+// window to come up before typing. False, after failing the test, when it never becomes so.
+bool becomesActive(QWidget& window);
+// Clicks the button, through the window system, and waits for the window it opens to become
+// the active one. False, after failing the test, when it does not.
+bool clickToOpen(QWidget& button, QWidget& window);
 
 }  // namespace testsupport

@@ -128,6 +128,37 @@ void chooseFromContextMenu(QWidget& target, const QString& entry, std::optional<
     pressKey(Qt::Key_Escape);
 }
 
+void pressMouseButton(QWidget& target, QPoint at, Qt::MouseButton button) {
+    if (const auto place = windowPoint(pointedSurface(target), at)) {
+        QTest::mousePress(place->window, button, {}, place->point);
+    }
+}
+
+void moveMouse(QWidget& target, QPoint to) {
+    if (const auto place = windowPoint(pointedSurface(target), to)) {
+        QTest::mouseMove(place->window, place->point);
+    }
+}
+
+void releaseMouseButton(QWidget& target, QPoint at, Qt::MouseButton button) {
+    if (const auto place = windowPoint(pointedSurface(target), at)) {
+        QTest::mouseRelease(place->window, button, {}, place->point);
+    }
+}
+
+void moveWindow(QWidget& window, QPoint topLeft) {
+    QWindow* handle = window.windowHandle();
+    if (!window.isWindow() || handle == nullptr || !handle->isExposed()) {
+        ADD_FAILURE() << "the user cannot move " << window.objectName().toStdString()
+                      << ": it is not a window on screen";
+        return;
+    }
+    const QMargins frame = handle->frameMargins();
+    const QRect client(topLeft + QPoint(frame.left(), frame.top()), handle->geometry().size());
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+        handle, client);
+}
+
 void clickInto(QWidget& box) {
     if (box.hasFocus()) {
         return;
@@ -204,6 +235,19 @@ void composeAndCommit(const QString& text) {
     QInputMethodEvent composing(QStringLiteral("pinyin"), {});
     QCoreApplication::sendEvent(focus, &composing);
     commitFromInputMethod(text);
+}
+
+void composeFromInputMethod(const QString& composing, const QString& commit) {
+    QObject* focus = QGuiApplication::focusObject();
+    if (focus == nullptr) {
+        ADD_FAILURE() << "nothing has the focus: the input method composes for nothing";
+        return;
+    }
+    const QList<QInputMethodEvent::Attribute> cursorAtEnd{
+        {QInputMethodEvent::Cursor, static_cast<int>(composing.size()), 1}};
+    QInputMethodEvent step(composing, cursorAtEnd);
+    step.setCommitString(commit);
+    QCoreApplication::sendEvent(focus, &step);
 }
 
 void dropText(QWidget& target, const QString& text, std::optional<QPoint> at) {

@@ -10,11 +10,11 @@
 #pragma once
 
 #include <QPoint>
+#include <QString>
 #include <Qt>
 
 #include <optional>
 
-class QString;
 class QWidget;
 
 namespace testsupport {
@@ -30,6 +30,14 @@ void turnWheel(QWidget& target, int notches);
 // shortcut left out ("Paste"). Fails the test when the menu has no such enabled entry.
 void chooseFromContextMenu(QWidget& target, const QString& entry,
                            std::optional<QPoint> at = std::nullopt);
+// A drag in its steps, each at a point of the widget: the button pressed, the mouse moved with
+// the button held, the button let go.
+void pressMouseButton(QWidget& target, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+void moveMouse(QWidget& target, QPoint to);
+void releaseMouseButton(QWidget& target, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+// The user drags the window by its title bar to a new place: the window manager moves it and
+// the window system tells the program where its frame now stands.
+void moveWindow(QWidget& window, QPoint topLeft);
 // Gives a text box the focus the way a user does: a click at its right end, which leaves the
 // cursor after a text that fits. Nothing happens when it has the focus already.
 void clickInto(QWidget& box);
@@ -60,6 +68,9 @@ void pasteFromContextMenu(QWidget& box, const QString& text);
 void commitFromInputMethod(const QString& text);
 // An input method composes "pinyin" first, then commits the text in its place.
 void composeAndCommit(const QString& text);
+// One step of an input method at work: what it is composing now, drawn in the box with the
+// cursor after it (empty: the composition ends), and what it commits with this step.
+void composeFromInputMethod(const QString& composing, const QString& commit = {});
 // Another program's text dragged over the widget and dropped at a point of it.
 void dropText(QWidget& target, const QString& text, std::optional<QPoint> at = std::nullopt);
 
