@@ -55,18 +55,33 @@ void DataGrid::indicatorPressed(int row) {
 // file, at every letter.
 void DataGrid::keyboardSearch(const QString& /*search*/) {}
 
-QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+// True when Tab (MoveNext) or Shift+Tab (MovePrevious) meets the end of the cells.
+bool DataGrid::stopsAtEnd(CursorAction cursorAction) const {
     const QModelIndex current = currentIndex();
-    if (model() != nullptr && current.isValid()) {
-        const bool onLastCell = current.row() == model()->rowCount() - 1 &&
-                                current.column() == model()->columnCount() - 1;
-        const bool onFirstCell = current.row() == 0 && current.column() == 0;
-        if ((cursorAction == MoveNext && onLastCell) ||
-            (cursorAction == MovePrevious && onFirstCell)) {
-            return current;
-        }
+    if (model() == nullptr || !current.isValid()) {
+        return false;
+    }
+    const bool onLastCell =
+        current.row() == model()->rowCount() - 1 && current.column() == model()->columnCount() - 1;
+    const bool onFirstCell = current.row() == 0 && current.column() == 0;
+    return (cursorAction == MoveNext && onLastCell) ||
+           (cursorAction == MovePrevious && onFirstCell);
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    if (stopsAtEnd(cursorAction)) {
+        return currentIndex();
     }
     return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+// The view hands a Tab it did not move on to the next control: at the end cells the grid keeps
+// it, and the focus.
+bool DataGrid::focusNextPrevChild(bool next) {
+    if (tabKeyNavigation() && stopsAtEnd(next ? MoveNext : MovePrevious)) {
+        return true;
+    }
+    return QTableView::focusNextPrevChild(next);
 }
 
 bool DataGrid::event(QEvent* event) {

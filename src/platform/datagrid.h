@@ -1,10 +1,10 @@
 // The stand-in for the data grid: a read-only table view with a row indicator of fixed width
 // down its left side. A click in the indicator makes that row current, as a click in a cell
-// does. Tab and Shift+Tab go from cell to cell and stop at the first and the last cell
-// instead of wrapping round to the other end. Before the grid takes a key or a mouse press,
-// and once it has painted, it asks for its model to be brought up to date, so that the user
-// acts on, and soon sees, what the model's source holds now. Typed characters do nothing: the
-// grid is read-only, and looking for a row by its first letters would read every row.
+// does. Tab and Shift+Tab go from cell to cell and stop at the first and the last cell, the
+// focus staying in the grid, instead of wrapping round to the other end. Before the grid takes a
+// key or a mouse press, and once it has painted, it asks for its model to be brought up to date, so
+// that the user acts on, and soon sees, what the model's source holds now. Typed characters do
+// nothing: the grid is read-only, and looking for a row by its first letters would read every row.
 #pragma once
 
 #include <QTableView>
@@ -24,11 +24,13 @@ signals:
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    bool focusNextPrevChild(bool next) override;
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool stopsAtEnd(CursorAction cursorAction) const;
     void indicatorPressed(int row);
 
     bool refreshQueued_ = false;

@@ -357,9 +357,12 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
     EXPECT_EQ(program().grid().currentIndex().row(), main().notes().currentRow());
 }
 
+// The note the file refused is the grid's last row, with the cursor on it: a move off it
+// writes it.
 void cancelAndMoveInTheGrid(ProgramWindows& program) {
     cancel(program);
-    moveDownInTheGrid(program);
+    ASSERT_TRUE(becomesActive(program.main()));
+    pressKey(Qt::Key_Up);
 }
 
 void confirmAgain(ProgramWindows& program) {
@@ -567,7 +570,7 @@ TEST_F(EditorTest, UndoAndRedoWorkAcrossACutEdit) {
 }
 
 // Titles longer than the user may type, put in by modify, are shown whole; the user may
-// shorten them, or replace part of them with text no wider, but not lengthen them.
+// change them, but not make them wider or longer than they came.
 TEST_F(EditorTest, LongerStoredTitleIsShownWholeAndCannotGrow) {
     const std::string huge(40000, 'h');
     startWith({{kThirtyChinese.toStdString(), "内容"}, {huge, "内容"}});
@@ -580,12 +583,13 @@ TEST_F(EditorTest, LongerStoredTitleIsShownWholeAndCannotGrow) {
     pressKey(Qt::Key_Backspace);
     EXPECT_EQ(title().text(), kThirtyChinese.first(29));
     typeKeys("a");
-    EXPECT_EQ(title().text(), kThirtyChinese.first(29));
-    // Each key is measured against the text before it: "a" over a Chinese character makes
-    // room for one byte, which "b" would then go past.
+    EXPECT_EQ(title().text(), kThirtyChinese.first(29) + "a");
+    // Each key is measured against the room the title came with, sixty bytes and thirty
+    // characters: "a" over "a" keeps the length, and "b" would make it thirty-one characters
+    // though it would fit in sixty bytes.
     pressKey(Qt::Key_Left, Qt::ShiftModifier);
     typeKeys("ab");
-    EXPECT_EQ(title().text(), kThirtyChinese.first(28) + "a");
+    EXPECT_EQ(title().text(), kThirtyChinese.first(29) + "a");
     cancel();
 
     moveDownInTheGrid(program());
