@@ -277,7 +277,8 @@ TEST_F(OddFileTest, TenMegabyteContentIsShownWholeAndCanBeEdited) {
 }
 
 // A title far longer than its 50-character field, put there by another program: shown whole,
-// kept whole while the user does not touch it, cut to the field when the user edits it.
+// kept whole while the user does not touch it, and written as the box shows it when the user
+// edits it: nothing the user did not remove is cut away.
 struct LongTitleCase {
     const char* name;
     std::function<void(User&)> act;
@@ -290,7 +291,7 @@ class LongTitleTest : public OddFileTest, public testing::WithParamInterface<Lon
 
 const QString kLongTitle = QString(1000, QChar(0x9898));  // 题 a thousand times
 
-TEST_P(LongTitleTest, IsShownWholeAndCutOnlyWhenWritten) {
+TEST_P(LongTitleTest, IsShownWholeAndWrittenAsShown) {
     startWith({{kLongTitle.toStdString(), "内容"}});
     EXPECT_EQ(cell(0, 0), kLongTitle);
     GetParam().act(user);
@@ -327,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                           user.confirm();
                       },
                       {messageBox(kModified)},
-                      {50}},
+                      {999}},
         // A pasted copy of it is cut to the 50 bytes the title box takes: 25 characters.
         LongTitleCase{"PastedIntoANewNote",
                       [](User& user) {

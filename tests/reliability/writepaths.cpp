@@ -98,9 +98,11 @@ void expectWindowsShowStore(const RunningProgram& program) {
         EXPECT_EQ(program.grid().model()->rowCount(), 0) << "a store that is not open has no rows";
         return;
     }
-    EXPECT_EQ(program.grid().model()->rowCount(), notes.count())
+    // A new note the file refused is shown, and marked, as a row after the last.
+    const bool pendingRow = notes.showsPendingRow();
+    EXPECT_EQ(program.grid().model()->rowCount(), notes.count() + (pendingRow ? 1 : 0))
         << "the grid's rows against the store's count";
-    EXPECT_EQ(program.grid().currentIndex().row(), notes.currentRow())
+    EXPECT_EQ(program.grid().currentIndex().row(), pendingRow ? notes.count() : notes.currentRow())
         << "the grid's current row against the store's cursor";
 }
 
