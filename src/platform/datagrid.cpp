@@ -75,10 +75,11 @@ QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
     return QTableView::moveCursor(cursorAction, modifiers);
 }
 
-// The view hands a Tab it did not move on to the next control: at the end cells the grid keeps
-// it, and the focus.
+// The view hands a Tab it did not move on to the next control: at the end cells, and in a grid
+// with no cell to stand on, the grid keeps it, and the focus.
 bool DataGrid::focusNextPrevChild(bool next) {
-    if (tabKeyNavigation() && stopsAtEnd(next ? MoveNext : MovePrevious)) {
+    if (tabKeyNavigation() &&
+        (!currentIndex().isValid() || stopsAtEnd(next ? MoveNext : MovePrevious))) {
         return true;
     }
     return QTableView::focusNextPrevChild(next);

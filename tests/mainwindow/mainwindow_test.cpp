@@ -155,6 +155,16 @@ TEST(MainWindowTest, TabStopsAtTheEndsOfTheGrid) {
     EXPECT_EQ(QApplication::focusWidget(), &grid);
 }
 
+// With no note there is no cell to move to: Tab and Shift+Tab still stay in the grid.
+TEST(MainWindowTest, TabInAnEmptyGridKeepsTheFocus) {
+    ProgramWindows program(std::vector<Note>{});
+    expectGridHasTheFocus(program);
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &program.grid());
+    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &program.grid());
+}
+
 TEST(MainWindowTest, GridFollowsACursorMovedFromOutside) {
     ProgramWindows program(numberedNotes(100));
     store::NoteTable& table1 = program.main().notes();

@@ -79,6 +79,33 @@ TEST(NoteListTest, ANoteThatCouldNotBeReadShowsOnceTheFileIsFree) {
         << '"';
 }
 
+// The cursor moved while the main window was hidden (the editor's duplicate check made an
+// existing note current): when the window comes back, the grid shows that note, and a click on
+// a row the grid shows moves there.
+TEST(NoteListTest, AfterTheEditorTheGridShowsTheCurrentNoteAndTakesClicks) {
+    std::vector<Note> notes;
+    for (int i = 0; i < 40; ++i) {
+        notes.emplace_back("题目" + std::to_string(i), "内容" + std::to_string(i));
+    }
+    ProgramWindows program(notes);
+    click(program.inMain("btnnew"));
+    typeKeys(program.editorTitle(), QStringLiteral("题目30"));
+    typeKeys(program.editorContent(), QStringLiteral("别的"));
+    click(program.inEditor("BitBtn1"));
+    ASSERT_THAT(program.dialogs.shown(), ElementsAre(messageBox(kDuplicate)));
+    click(program.inEditor("BitBtn2"));
+    ASSERT_TRUE(program.main().isVisible());
+    QTableView& grid = program.grid();
+    ASSERT_EQ(grid.currentIndex().row(), 30);
+    const QRect shown = grid.visualRect(grid.currentIndex());
+    EXPECT_TRUE(grid.viewport()->rect().contains(shown.center())) << "row 30 is not in view";
+    const int target = grid.rowAt(grid.viewport()->height() / 2);
+    ASSERT_NE(target, 30);
+    click(grid, grid.visualRect(grid.model()->index(target, 0)).center());
+    EXPECT_EQ(grid.currentIndex().row(), target);
+    EXPECT_EQ(program.main().notes().currentRow(), target);
+}
+
 // A new note the file refused stays pending: the main window comes back with it marked as a
 // row after the last, its title in the grid and its content in the content view, until a move
 // writes it or Esc drops it.

@@ -30,6 +30,12 @@ std::string cutToCharacters(const std::string& text, int characters) {
     return text;
 }
 
+int characterCount(const std::string& text) {
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
 }  // namespace
 
 void PrintTo(const Note& note, std::ostream* out) {
@@ -93,9 +99,44 @@ std::string Reference::currentContent() const {
 
 void Reference::contentViewRead() {
     contentMayBeBlank_ = locked_;
+    if (!locked_) {
+        const std::optional<std::int64_t> rowid = currentRowid();
+        contentRead_ = rowid ? std::optional(Note{*rowid, {}, currentContent()}) : std::nullopt;
+    }
     if (!(pending_ && pending_->content)) {
         readCurrent();
     }
+}
+
+std::optional<std::string> Reference::contentAsLastRead() const {
+    const std::optional<std::int64_t> rowid = currentRowid();
+    if (!locked_ || !contentRead_ || !rowid || contentRead_->rowid != *rowid) {
+        return std::nullopt;
+    }
+    return contentRead_->content;
+}
+
+int Reference::gridRows() const {
+    return static_cast<int>(rows_.size()) + (pendingRowShown() ? 1 : 0);
+}
+
+int Reference::gridCurrent() const {
+    return pendingRowShown() ? static_cast<int>(rows_.size()) : current_;
+}
+
+std::optional<std::string> Reference::gridTitle(int row) const {
+    if (locked_ || unnoticed_ || row < 0 || row >= gridRows()) {
+        return std::nullopt;
+    }
+    if (row == static_cast<int>(rows_.size())) {
+        return pending_->title.value_or("");
+    }
+    if (pending_ && !pending_->isNew && row == current_ && pending_->title) {
+        return pending_->title;
+    }
+    // A row whose note another program deleted shows empty until the rows are read again.
+    const Note* note = noteOf(rows_[static_cast<std::size_t>(row)]);
+    return note != nullptr ? note->title : std::string{};
 }
 
 void Reference::readCurrent() {
@@ -327,7 +368,11 @@ void Reference::append() {
 }
 
 void Reference::setTitle(const std::string& title) {
-    pending_->title = cutToCharacters(title, kTitleCharacters);
+    int room = kTitleCharacters;
+    if (!pending_->isNew && readNote_ && readNote_->rowid == pending_->rowid) {
+        room = std::max(room, characterCount(readNote_->title));
+    }
+    pending_->title = cutToCharacters(title, room);
 }
 
 void Reference::remove() {
@@ -368,17 +413,19 @@ void Reference::removeAll() {
 void Reference::moveInGrid(GridMove move, int column, int columns, int toRow) {
     // The grid asks for the notes as they are before it takes the key or the click.
     notice();
-    const int count = static_cast<int>(rows_.size());
+    // The grid's rows, the refused new note's among them.
+    const int count = gridRows();
     if (count == 0) {
         return;
     }
-    int row = current_;
+    const int from = gridCurrent();
+    int row = from;
     switch (move) {
         case GridMove::Up:
-            row = std::max(current_ - 1, 0);
+            row = std::max(from - 1, 0);
             break;
         case GridMove::Down:
-            row = std::min(current_ + 1, count - 1);
+            row = std::min(from + 1, count - 1);
             break;
         case GridMove::First:
             row = 0;
@@ -387,16 +434,16 @@ void Reference::moveInGrid(GridMove move, int column, int columns, int toRow) {
             row = count - 1;
             break;
         case GridMove::Tab:
-            row = column == columns - 1 ? std::min(current_ + 1, count - 1) : current_;
+            row = column == columns - 1 ? std::min(from + 1, count - 1) : from;
             break;
         case GridMove::BackTab:
-            row = column == 0 ? std::max(current_ - 1, 0) : current_;
+            row = column == 0 ? std::max(from - 1, 0) : from;
             break;
         case GridMove::ToRow:
             row = toRow;
             break;
     }
-    if (row == current_) {
+    if (row == from) {
         return;
     }
     try {

@@ -1,10 +1,15 @@
 // What the program must do for each thing a user does, as a plain model: the notes file, the
 // rows the program shows and its cursor, the pending record, the count line and the boxes a
-// command shows. It follows the program's rules, written out again in the simplest way: a
-// pending record is settled by every move, a write the file refuses keeps it pending, another
-// program's changes are taken up when the program next looks (at once unless a record is
-// pending, whose rows stay until it is settled), and a note modified after another program
-// deleted it is written back under its rowid.
+// command shows. It follows the program's rules, written out again in the simplest way:
+// - a pending record is settled by every move; a write the file refuses keeps it pending, and a
+//   new note so kept is shown as a row after the last, with the cursor on it;
+// - another program's changes are taken up when the program next looks (at once unless a
+//   record is pending, whose rows stay until it is settled); a note modified after another
+//   program deleted it is written back under its rowid;
+// - a title is cut to its field's 50 characters, or, in a change to a note whose title is
+//   longer, to that title's length;
+// - a note the content view could not read while another program held the file shows once the
+//   file is free again.
 //
 // The window-level model test drives the real windows through the same actions and compares
 // them with this after every step. Texts are UTF-8; contents keep their lines joined by CR LF.
@@ -52,12 +57,22 @@ public:
     const std::vector<std::int64_t>& rows() const { return rows_; }
     int current() const { return current_; }
     bool hasPending() const { return pending_.has_value(); }
+    // The grid's rows and its marked row: a new note the file refused is a row after the last,
+    // and current.
+    int gridRows() const;
+    int gridCurrent() const;
+    // The title the grid shows in a row, when the reference knows it: not while another
+    // program's change is unnoticed or the file is held.
+    std::optional<std::string> gridTitle(int row) const;
     int countLine() const { return countLine_; }
     // The current note's content as the content view shows it (CR LF as it is kept).
     std::string currentContent() const;
     // True when the content view may show nothing instead: it was read while the file was
-    // locked, and has not been read since.
-    bool contentMayBeBlank() const { return contentMayBeBlank_; }
+    // locked, and the file is still held.
+    bool contentMayBeBlank() const { return contentMayBeBlank_ && locked_; }
+    // What else the content view may show while the file is held: the note as it last read it,
+    // when the cursor is still on that note.
+    std::optional<std::string> contentAsLastRead() const;
     bool locked() const { return locked_; }
     bool changedUnnoticed() const { return unnoticed_; }
     // The boxes shown since the last call.
@@ -107,6 +122,7 @@ private:
     };
     struct Refused {};  // a write or read the locked file refused
 
+    bool pendingRowShown() const { return pending_ && pending_->isNew; }
     void notice();
     void reload(std::optional<std::int64_t> keep);
     std::optional<std::int64_t> currentRowid() const;
@@ -146,6 +162,8 @@ private:
     bool stale_ = false;
     bool locked_ = false;
     bool contentMayBeBlank_ = false;
+    // The note the content view last read, by rowid.
+    std::optional<Note> contentRead_;
     std::vector<Box> boxes_;
 };
 

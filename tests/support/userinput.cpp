@@ -12,10 +12,13 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace testsupport {
 
@@ -110,7 +113,23 @@ void turnWheel(QWidget& target, int notches) {
     }
 }
 
+namespace {
+
+// A window system gives the focus back to the window a menu popped up from once the menu is
+// gone; the offscreen platform leaves no window with the focus, and is helped here.
+void refocusAfterMenu(QWindow* window) {
+    if (window != nullptr && window->isVisible() && QGuiApplication::focusWindow() != window) {
+        window->requestActivate();
+        if (!QTest::qWaitForWindowActive(window)) {
+            ADD_FAILURE() << "the window of the context menu did not get the focus back";
+        }
+    }
+}
+
+}  // namespace
+
 void chooseFromContextMenu(QWidget& target, const QString& entry, std::optional<QPoint> at) {
+    const QPointer<QWindow> focused = QGuiApplication::focusWindow();
     click(target, at, Qt::RightButton);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (menu == nullptr) {
@@ -118,14 +137,18 @@ void chooseFromContextMenu(QWidget& target, const QString& entry, std::optional<
                       << " opened no menu";
         return;
     }
-    for (QAction* action : menu->actions()) {
-        if (entryText(*action) == entry && action->isEnabled() && action->isVisible()) {
-            click(*menu, menu->actionGeometry(action).center());
-            return;
-        }
+    const auto chosen = [&](const QAction* action) {
+        return entryText(*action) == entry && action->isEnabled() && action->isVisible();
+    };
+    const QList<QAction*> actions = menu->actions();
+    const auto found = std::find_if(actions.begin(), actions.end(), chosen);
+    if (found != actions.end()) {
+        click(*menu, menu->actionGeometry(*found).center());
+    } else {
+        ADD_FAILURE() << "the context menu has no enabled entry " << entry.toStdString();
+        pressKey(Qt::Key_Escape);
     }
-    ADD_FAILURE() << "the context menu has no enabled entry " << entry.toStdString();
-    pressKey(Qt::Key_Escape);
+    refocusAfterMenu(focused);
 }
 
 void pressMouseButton(QWidget& target, QPoint at, Qt::MouseButton button) {
