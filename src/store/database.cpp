@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "fileformat.h"
 #include "longwork.h"
@@ -14,14 +15,35 @@ namespace store {
 
 namespace {
 
+// A special file in the notes file's place, in words for the message that refuses it.
+const char* describe(SpecialFile kind) {
+    switch (kind) {
+        case SpecialFile::Folder:
+            return "一个文件夹";
+        case SpecialFile::Fifo:
+            return "一个命名管道 (FIFO)";
+        case SpecialFile::CharacterDevice:
+            return "一个字符设备";
+        case SpecialFile::BlockDevice:
+            return "一个块设备";
+        case SpecialFile::Socket:
+            return "一个套接字";
+        case SpecialFile::Other:
+            break;
+    }
+    return "一个特殊文件";
+}
+
+// Only a regular file is opened: reading a FIFO or some devices waits for ever, before any
+// window shows and with the program's single-instance lock held.
 void checkFileBeforeOpening(const std::string& path) {
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) {
+    if (!std::filesystem::exists(std::filesystem::status(path, error))) {
         throw StoreError("找不到数据库文件 " + path);
     }
-    if (std::filesystem::is_directory(status)) {
-        throw StoreError("数据库文件 " + path + " 是一个文件夹");
+    if (const std::optional<SpecialFile> special = specialFileAt(path)) {
+        throw StoreError("数据库文件 " + path + " 是" + describe(*special) +
+                         ", 不是普通文件, 无法打开");
     }
     if (fileFormatOf(path) == FileFormat::Jet) {
         throw StoreError("数据库文件 " + path +

@@ -34,6 +34,7 @@
 #include "readonly.h"
 #include "sqlitefile.h"
 #include "userinput.h"
+#include "watchdog.h"
 #include "windowtexts.h"
 
 namespace {
@@ -135,7 +136,10 @@ TEST_P(RefusedFileTest, WindowOpensEmptyAndEveryCommandFailsLeavingTheFileAsItWa
     GetParam().make(path);
     const std::optional<std::string> before = fileBytes(path);
     const std::filesystem::file_type typeBefore = std::filesystem::status(path).type();
-    program.start();
+    {
+        const testsupport::Watchdog watchdog(std::chrono::seconds(30), "starting on " + path);
+        program.start();
+    }
 
     ASSERT_EQ(program.dialogs.shown().size(), 1u);
     const Entry opening = program.dialogs.shown()[0];

@@ -1,6 +1,9 @@
 #include "badfiles.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <stdexcept>
 
 #include "filebytes.h"
 #include "sqlitefile.h"
@@ -13,6 +16,17 @@ const std::vector<BadFile>& badFiles() {
         {"Folder",
          [](const std::string& path) { std::filesystem::create_directory(path); },
          {"文件夹"}},
+        // Reading either waits for ever: for a writer, or for the end of endless bytes.
+        {"Fifo",
+         [](const std::string& path) {
+             if (::mkfifo(path.c_str(), 0600) != 0) {
+                 throw std::runtime_error("cannot make the FIFO " + path);
+             }
+         },
+         {"命名管道 (FIFO)", "不是普通文件"}},
+        {"CharacterDevice",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         {"字符设备", "不是普通文件"}},
         {"ZeroLength", [](const std::string& path) { writeBytes(path, ""); }, {"没有表 c"}},
         {"RandomBytes",
          [](const std::string& path) { writeBytes(path, randomBytes(16384)); },

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "database.h"
 #include "mdbexport.h"
@@ -391,12 +393,19 @@ std::map<std::string, std::string> folderContents(const std::string& folder) {
     std::map<std::string, std::string> contents;
     for (const std::string& name : importjettest::folderEntries(folder)) {
         const std::filesystem::path path = std::filesystem::path(folder) / name;
+        if (std::filesystem::is_symlink(path)) {
+            contents[name] = "link to " + std::filesystem::read_symlink(path).string();
+            continue;
+        }
+        // A FIFO is never read: reading it would wait for a writer.
+        if (!std::filesystem::is_regular_file(path)) {
+            contents[name] = "not a regular file";
+            continue;
+        }
         std::ifstream file(path, std::ios::binary);
         std::ostringstream bytes;
         bytes << file.rdbuf();
-        contents[name] = std::filesystem::is_symlink(path)
-                             ? "link to " + std::filesystem::read_symlink(path).string()
-                             : bytes.str();
+        contents[name] = bytes.str();
     }
     return contents;
 }
@@ -419,6 +428,25 @@ const ErrorCase kErrors[] = {
      },
      1,
      {"is a folder, not a database file"},
+     ""},
+    // Opening a FIFO to read it waits for a writer, for ever.
+    {"SourceIsAFifo",
+     [](const auto& dir) {
+         if (::mkfifo(dir.file("old.mdb").c_str(), 0600) != 0) {
+             throw std::runtime_error("cannot make a FIFO");
+         }
+         return std::vector<std::string>{dir.file("old.mdb"), dir.file("c.mdb")};
+     },
+     1,
+     {"old.mdb is a FIFO (named pipe), not a database file"},
+     ""},
+    {"SourceIsACharacterDevice",
+     [](const auto& dir) {
+         std::filesystem::create_symlink("/dev/zero", dir.file("old.mdb"));
+         return std::vector<std::string>{dir.file("old.mdb"), dir.file("c.mdb")};
+     },
+     1,
+     {"old.mdb is a character device, not a database file"},
      ""},
     {"SourceIsNotAJetFile",
      [](const auto& dir) {
