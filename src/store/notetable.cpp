@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "database.h"
@@ -53,14 +54,13 @@ WorkRunner& inlineRunner() {
 }  // namespace
 
 // The statements of one connection for this table, prepared when the table opens and again
-// when the connection is opened anew.
+// when the connection is opened anew. Those that write are prepared when first used: preparing
+// them compiles the file's triggers, and a trigger that cannot run must not keep the notes
+// from being read.
 struct NoteTable::Statements {
     Statements(Database& database, const TableSchema& schema)
         : selectRow(database.handle(), schema.selectRow()),
           selectGridRow(database.handle(), schema.selectGridRow()),
-          insertWithRowid(database.handle(), schema.insertWithRowid()),
-          deleteRow(database.handle(), schema.deleteRow()),
-          deleteAll(database.handle(), schema.deleteAll()),
           dataVersion(database.handle(), "PRAGMA data_version"),
           writes(database.handle(), schema),
           rowSource(database, schema),
@@ -72,9 +72,6 @@ struct NoteTable::Statements {
 
     Statement selectRow;
     Statement selectGridRow;
-    Statement insertWithRowid;
-    Statement deleteRow;
-    Statement deleteAll;
     Statement dataVersion;
     WriteStatements writes;
     RowSource rowSource;
@@ -104,7 +101,7 @@ void NoteTable::open() {
         if (error.resultCode() == 0) {
             throw;
         }
-        throw StoreError("无法读取数据库文件 " + connection_.path() + ": " + error.what(),
+        throw StoreError("无法读取数据库文件 " + connection_.path() + ": " + reasonOf(error),
                          error.resultCode());
     } catch (...) {
         close();
@@ -176,6 +173,7 @@ bool NoteTable::addCounter() {
         Database counting;
         counting.open(connection_.path());
         counting.setBusyTimeout(kNoteReadTimeoutMs);
+        counting.setStatementTimeLimit(std::chrono::milliseconds::zero());
         added = addRowCounter(counting);
     });
     return added;
@@ -535,6 +533,7 @@ std::optional<std::int64_t> NoteTable::scanFor(int field, std::string_view keywo
 void NoteTable::openWorkConnection(Database& database, const WorkProgress& progress) const {
     database.open(connection_.path());
     database.setBusyTimeout(connection_.busyTimeout());
+    database.setStatementTimeLimit(std::chrono::milliseconds::zero());
     database.stopWhenRequested(&progress);
 }
 
@@ -595,8 +594,17 @@ void NoteTable::setField(std::string_view name, std::string_view text) {
 
 void NoteTable::failWrite(const std::exception& cause) const {
     const auto* storeError = dynamic_cast<const StoreError*>(&cause);
-    throw StoreError("无法写入数据库文件 " + connection_.path() + ": " + cause.what(),
-                     storeError != nullptr ? storeError->resultCode() : 0);
+    throw StoreError(
+        "无法写入数据库文件 " + connection_.path() + ": " +
+            (storeError != nullptr ? reasonOf(*storeError) : std::string(cause.what())),
+        storeError != nullptr ? storeError->resultCode() : 0);
+}
+
+// SQLite tells a statement stopped for running too long only as interrupted.
+std::string NoteTable::reasonOf(const StoreError& error) const {
+    return error.resultCode() == SQLITE_INTERRUPT && connection_.stoppedForTime()
+               ? connection_.timeLimitMessage()
+               : error.what();
 }
 
 // A file that was write-protected when it was opened may have been made writable since.
@@ -701,7 +709,7 @@ void NoteTable::postChange() {
 // user wrote, so the record is written again under its rowid, keeping its place: the assigned
 // fields with the change, the others with what they held when the record was last read.
 void NoteTable::writeBack(std::int64_t rowid) {
-    Statement& insert = statements_->insertWithRowid;
+    Statement& insert = statements_->writes.insertWithRowid();
     const bool readBefore = currentCache_ && currentCache_->first == rowid;
     ResetGuard reset(insert);
     insert.bind(1, rowid);
@@ -755,7 +763,7 @@ void NoteTable::remove() {
     const std::int64_t rowid = rowidAt(current_);
     try {
         reconnectForWriting();
-        Statement& deleteRow = statements_->deleteRow;
+        Statement& deleteRow = statements_->writes.deleteRow();
         ResetGuard reset(deleteRow);
         deleteRow.bind(1, rowid);
         deleteRow.run();

@@ -178,10 +178,6 @@ std::string TableSchema::deleteRow() const {
     return "DELETE FROM " + table() + " WHERE rowid = ?";
 }
 
-std::string TableSchema::deleteAll() const {
-    return "DELETE FROM " + table();
-}
-
 std::string TableSchema::deleteFirstRows() const {
     return "DELETE FROM " + table() + " WHERE rowid IN (SELECT rowid FROM " + table() +
            " ORDER BY rowid LIMIT ?)";

@@ -44,7 +44,6 @@ struct TableSchema {
     // The given fields of the row with the rowid of the last parameter.
     std::string update(const std::vector<int>& assigned) const;
     std::string deleteRow() const;
-    std::string deleteAll() const;
     // The first ?1 rows in rowid order.
     std::string deleteFirstRows() const;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "database.h"
 #include "filebytes.h"
 #include "notetable.h"
@@ -105,6 +107,35 @@ TEST_F(RowCounterTest, OtherProgramsWritesKeepItRight) {
         ASSERT_NO_THROW(SqliteFile(path()).exec(statement)) << statement;
         const auto [counter, count] = counterAndCount();
         EXPECT_EQ(counter, count) << statement;
+    }
+}
+
+// The program's own writes, on a connection that does not trust the file's schema, run the
+// triggers all the same: they use core SQL only.
+TEST_F(RowCounterTest, TheProgramsOwnWritesKeepItRight) {
+    testsupport::makeNotesFile(path(), kThree);
+    openStore();
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"add",
+         [&] {
+             table1.append();
+             table1.setField("题目", "d");
+             table1.post();
+         }},
+        {"modify",
+         [&] {
+             table1.beginEdit();
+             table1.setField("内容", "changed");
+             table1.post();
+         }},
+        {"delete", [&] { table1.remove(); }},
+        {"delete all", [&] { table1.removeAll(); }},
+    };
+    for (const auto& [name, write] : writes) {
+        write();
+        const auto [counter, count] = counterAndCount();
+        EXPECT_EQ(counter, std::to_string(table1.count())) << name;
+        EXPECT_EQ(counter, count) << name;
     }
 }
 

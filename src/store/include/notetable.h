@@ -35,6 +35,7 @@ namespace store {
 
 class Database;
 class RowidList;
+class StoreError;
 class TitleIndex;
 struct PendingRecord;
 struct TableSchema;
@@ -200,6 +201,7 @@ private:
     void postChange();
     void writeBack(std::int64_t rowid);
     [[noreturn]] void failWrite(const std::exception& cause) const;
+    std::string reasonOf(const StoreError& error) const;
 
     template <typename Notify>
     void notify(Notify&& notifyOne) {
