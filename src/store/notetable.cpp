@@ -142,12 +142,12 @@ int NoteTable::fieldIndex(std::string_view name) const {
     return schema_ ? schema_->fieldIndex(name) : -1;
 }
 
-// The count from the file's counter, which a writable file without one is given; a file
-// that cannot have one is counted by reading its rowids.
+// The count from the file's counter, which a writable file without a whole one is given; a
+// file that cannot have one is counted by reading its rowids.
 void NoteTable::loadCount() {
-    std::optional<std::int64_t> counted = readRowCounter(connection_);
-    if (!counted && !connection_.isReadOnly() && addCounter()) {
-        counted = readRowCounter(connection_);
+    std::optional<std::int64_t> counted = readRowCounter(connection_, schema_->rowid);
+    if (!counted && !connection_.isReadOnly() && rebuildCounter()) {
+        counted = readRowCounter(connection_, schema_->rowid);
     }
     if (!counted || *counted == 0) {
         rows_->assign(statements_->rowSource.all(nullptr));
@@ -164,19 +164,19 @@ void NoteTable::loadCount() {
     }
 }
 
-// Gives a file without the note counter its counter, which counts every note once: on a
-// large file, long work. False when the file cannot take it now.
-bool NoteTable::addCounter() {
+// Gives a file the whole note counter, which counts every note once: on a large file, long
+// work. False when the file cannot take it now.
+bool NoteTable::rebuildCounter() {
     WorkProgress progress(0);
-    bool added = false;
+    bool rebuilt = false;
     runLongWork(WorkKind::Count, false, progress, [&] {
         Database counting;
         counting.open(connection_.path());
         counting.setBusyTimeout(kNoteReadTimeoutMs);
         counting.setStatementTimeLimit(std::chrono::milliseconds::zero());
-        added = addRowCounter(counting);
+        rebuilt = rebuildRowCounter(counting, schema_->rowid);
     });
-    return added;
+    return rebuilt;
 }
 
 std::int64_t NoteTable::rowidAt(int row) {

@@ -18,6 +18,8 @@ struct TableSchema {
     std::vector<Field> fields;
     // The field holding the title, found by its name; -1 when the table has none.
     int titleField = -1;
+    // The name by which SQL addresses a row's rowid.
+    std::string rowid = "rowid";
 
     static TableSchema read(Database& database);
 

@@ -179,7 +179,7 @@ private:
     void requireField(int field) const;
     void prepareStatements();
     void loadCount();
-    bool addCounter();
+    bool rebuildCounter();
     std::optional<std::int64_t> scanFor(int field, std::string_view keyword, std::int64_t fromRowid,
                                         WorkProgress& progress);
     void openWorkConnection(Database& database, const WorkProgress& progress) const;
