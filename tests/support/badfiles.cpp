@@ -54,6 +54,14 @@ const std::vector<BadFile>& badFiles() {
              file.exec(R"(INSERT INTO c VALUES ('t', 'c'))");
          },
          {"WITHOUT ROWID"}},
+        // SQLite's three names for a row's rowid all taken by fields: no row can be named.
+        {"EveryRowidNameTaken",
+         [](const std::string& path) {
+             SqliteFile file(path);
+             file.exec(R"(CREATE TABLE c("题目" TEXT, "内容" TEXT, rowid, _rowid_, OID))");
+             file.exec(R"(INSERT INTO c VALUES ('t', 'c', 1, 1, 1))");
+         },
+         {"rowid, _rowid_ 和 oid", "无法区分各条记录"}},
         {"View",
          [](const std::string& path) {
              SqliteFile file(path);
