@@ -64,18 +64,15 @@ struct NoteTable::Statements {
           dataVersion(database.handle(), "PRAGMA data_version"),
           writes(database.handle(), schema),
           rowSource(database, schema),
-          scanField(schema.fields.size()) {
-        if (schema.titleField >= 0) {
-            titleEquals = std::make_unique<Statement>(database.handle(), schema.titleEquals());
-        }
-    }
+          titleEquals(database.handle(), schema.titleEquals()),
+          scanField(schema.fields.size()) {}
 
     Statement selectRow;
     Statement selectGridRow;
     Statement dataVersion;
     WriteStatements writes;
     RowSource rowSource;
-    std::unique_ptr<Statement> titleEquals;             // when the table has a title field
+    Statement titleEquals;
     std::vector<std::unique_ptr<Statement>> scanField;  // prepared on first search of a field
 };
 
@@ -140,6 +137,14 @@ const std::vector<Field>& NoteTable::fields() const noexcept {
 
 int NoteTable::fieldIndex(std::string_view name) const {
     return schema_ ? schema_->fieldIndex(name) : -1;
+}
+
+int NoteTable::titleField() const noexcept {
+    return schema_ ? schema_->titleField : -1;
+}
+
+int NoteTable::contentField() const noexcept {
+    return schema_ ? schema_->contentField : -1;
 }
 
 // The count from the file's counter, which a writable file without a whole one is given; a
@@ -280,10 +285,9 @@ void NoteTable::reloadRows(std::optional<std::int64_t> keep) {
 }
 
 std::uint32_t NoteTable::pendingTitleHash() const {
-    const int title = schema_->titleField;
-    const bool assigned = title >= 0 && pending_->values[static_cast<std::size_t>(title)];
-    return TitleIndex::hash(assigned ? *pending_->values[static_cast<std::size_t>(title)]
-                                     : std::string_view{});
+    const std::optional<std::string>& title =
+        pending_->values[static_cast<std::size_t>(schema_->titleField)];
+    return TitleIndex::hash(title ? *title : std::string_view{});
 }
 
 void NoteTable::requireOpen() const {
@@ -445,9 +449,6 @@ bool NoteTable::findTitle(std::string_view title) {
     requireOpen();
     refreshIfChangedElsewhere();
     settle();
-    if (schema_->titleField < 0) {
-        throw StoreError("表 c 没有字段 " + std::string(kTitleField.name));
-    }
     // The hashes pick the rows worth asking about; the database compares the titles.
     const std::uint32_t wanted = TitleIndex::hash(title);
     try {
@@ -472,7 +473,7 @@ bool NoteTable::findTitle(std::string_view title) {
 }
 
 bool NoteTable::titleEquals(std::int64_t rowid, std::string_view title) {
-    Statement& equals = *statements_->titleEquals;
+    Statement& equals = statements_->titleEquals;
     ResetGuard reset(equals);
     equals.bind(1, title);
     equals.bind(2, rowid);
@@ -691,8 +692,7 @@ void NoteTable::postChange() {
     if (sqlite3_changes(connection_.handle()) == 0) {
         writeBack(rowid);
     }
-    const int title = schema_->titleField;
-    if (title >= 0 && pending_->values[static_cast<std::size_t>(title)]) {
+    if (pending_->values[static_cast<std::size_t>(schema_->titleField)]) {
         titles_->changed(current_, pendingTitleHash());
     }
     pending_.reset();

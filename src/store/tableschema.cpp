@@ -46,6 +46,27 @@ std::string table() {
     return quotedIdentifier(kTableName);
 }
 
+// A table without the title's field or the content's is not a notes table: its fields named,
+// so that the user sees what the file holds instead.
+void requireNoteFields(const TableSchema& schema, const std::string& path) {
+    std::string missing;
+    for (const auto& [field, name] : {std::pair{schema.titleField, kTitleField.name},
+                                      {schema.contentField, kContentField.name}}) {
+        if (field < 0) {
+            missing += (missing.empty() ? "" : " 和 ") + std::string(name);
+        }
+    }
+    if (missing.empty()) {
+        return;
+    }
+    std::string present;
+    for (const Field& field : schema.fields) {
+        present += (present.empty() ? "" : ", ") + field.name;
+    }
+    throw StoreError("数据库文件 " + path + " 中的表 c 没有字段 " + missing +
+                     ", 它的字段是: " + present);
+}
+
 // SQLite's names for a row's rowid; a field of the table with one of them takes it over.
 constexpr std::array<std::string_view, 3> kRowidNames = {"rowid", "_rowid_", "oid"};
 
@@ -86,12 +107,9 @@ TableSchema TableSchema::read(Database& database) {
     while (columns.step()) {
         schema.fields.push_back(describeField(std::string(columns.text(0)), columns.text(1)));
     }
-    if (schema.fields.size() < 2) {
-        throw StoreError("数据库文件 " + path + " 中的表 c 只有 " +
-                         std::to_string(schema.fields.size()) +
-                         " 个字段, 至少需要两个 (题目, 内容)");
-    }
     schema.titleField = schema.fieldIndex(kTitleField.name);
+    schema.contentField = schema.fieldIndex(kContentField.name);
+    requireNoteFields(schema, path);
     schema.rowid = unshadowedRowid(schema, path);
     return schema;
 }
@@ -153,9 +171,8 @@ std::string TableSchema::selectRowids(bool descending) const {
 
 std::string TableSchema::selectAllRowids(bool withTitles) const {
     const std::string title =
-        withTitles && titleField >= 0
-            ? quotedIdentifier(fields[static_cast<std::size_t>(titleField)].name)
-            : "NULL";
+        withTitles ? quotedIdentifier(fields.at(static_cast<std::size_t>(titleField)).name)
+                   : "NULL";
     return "SELECT " + rowid + ", " + title + " FROM " + table() + " ORDER BY " + rowid;
 }
 

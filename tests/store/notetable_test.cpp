@@ -235,6 +235,43 @@ TEST_F(NoteTableTest, OperationsFailWhileClosed) {
     EXPECT_THROW(table1.removeAll(), store::StoreError);
 }
 
+// The title and the content are found by their names wherever they stand, as in a table a
+// database tool made with an ID first; the other fields are kept as they are.
+TEST_F(NoteTableTest, TitleAndContentAreFoundByNameWhereverTheyStand) {
+    {
+        SqliteFile file(path());
+        file.exec(R"(CREATE TABLE c (ID INTEGER, "备注" TEXT, "内容" TEXT, "题目" VARCHAR(5)))");
+        file.exec(
+            R"(INSERT INTO c VALUES (7, '甲注', '甲的内容', '甲'), (8, '乙注', '乙的内容', '乙'))");
+    }
+    ado.open(path());
+    table1.open();
+    ASSERT_EQ(table1.titleField(), 3);
+    ASSERT_EQ(table1.contentField(), 2);
+    EXPECT_EQ(table1.fieldText(table1.titleField()), "甲");
+    EXPECT_EQ(table1.fieldText(table1.contentField()), "甲的内容");
+    EXPECT_TRUE(table1.findTitle("乙"));
+    EXPECT_EQ(table1.position(), 2);
+    EXPECT_EQ(table1.findContaining(table1.contentField(), "甲的", 0), 0);
+
+    table1.beginEdit();
+    table1.setField("题目", "乙改过的题目");
+    table1.setField("内容", "乙的新内容");
+    table1.post();
+    table1.append();
+    table1.setField("题目", "丙");
+    table1.setField("内容", "丙的内容");
+    table1.post();
+    EXPECT_TRUE(table1.findTitle("乙改过的题"));
+
+    EXPECT_EQ(
+        SqliteFile(path()).query(R"(SELECT ID, "备注", "内容", "题目" FROM c ORDER BY rowid)"),
+        (std::vector<std::vector<std::optional<std::string>>>{
+            {"7", "甲注", "甲的内容", "甲"},
+            {"8", "乙注", "乙的新内容", "乙改过的题"},
+            {std::nullopt, std::nullopt, "丙的内容", "丙"}}));
+}
+
 // Fields that take SQLite's own names for a row's rowid, as a file from elsewhere may have:
 // the table names its rows by another of those names, so each write reaches one note only.
 struct ShadowedRowidCase {

@@ -46,7 +46,15 @@ const std::vector<BadFile>& badFiles() {
              file.exec(R"(CREATE TABLE c("题目" TEXT))");
              file.exec(R"(INSERT INTO c VALUES ('only'))");
          },
-         {"只有 1 个字段"}},
+         {"没有字段 内容, 它的字段是: 题目"}},
+        // As database tools often make it: an ID first, the content under another name.
+        {"NoContentField",
+         [](const std::string& path) {
+             SqliteFile file(path);
+             file.exec(R"(CREATE TABLE c(ID INTEGER, "题目" VARCHAR(50), "正文" TEXT))");
+             file.exec(R"(INSERT INTO c VALUES (1, 't', 'c'))");
+         },
+         {"没有字段 内容, 它的字段是: ID, 题目, 正文"}},
         {"WithoutRowid",
          [](const std::string& path) {
              SqliteFile file(path);

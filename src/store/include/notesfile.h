@@ -1,6 +1,7 @@
-// What a notes file is: table c, whose first two fields are the note's title and content, and
-// the counter of its notes that the file keeps. Every part of the program names the table and
-// the two fields through these, by name where it writes and by position where it reads.
+// What a notes file is: table c, with the note's title and content in two fields of these
+// names, wherever they stand among its fields, and the counter of its notes that the file
+// keeps. Every part of the program names the table and the two fields through these; a field
+// is found by its name (as SQLite compares names: letter case aside for ASCII letters).
 #pragma once
 
 #include <string>
@@ -12,11 +13,10 @@ inline constexpr std::string_view kTableName = "c";
 
 struct NoteField {
     std::string_view name;
-    int position;
 };
 
-inline constexpr NoteField kTitleField{"题目", 0};
-inline constexpr NoteField kContentField{"内容", 1};
+inline constexpr NoteField kTitleField{"题目"};
+inline constexpr NoteField kContentField{"内容"};
 
 // The table as newdb makes it: both fields with text affinity, so a title such as "0123" stays
 // text; a title of 50 characters, a content of any length.

@@ -94,6 +94,10 @@ public:
     const std::vector<Field>& fields() const noexcept;
     // Index of the named field (SQLite's case rule for ASCII letters), or -1.
     int fieldIndex(std::string_view name) const;
+    // Where the title's and the content's fields stand among the fields (notesfile.h names
+    // them); -1 while the table is not open. A table lacking either does not open.
+    int titleField() const noexcept;
+    int contentField() const noexcept;
 
     int count() const;
     // 1-based ordinal of the current record; -1 on an empty table or while a new record is

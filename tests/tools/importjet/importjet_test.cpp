@@ -21,6 +21,7 @@
 #include "notetable.h"
 #include "process.h"
 #include "sqlitefile.h"
+#include "sqlnames.h"
 #include "tempdir.h"
 
 namespace {
@@ -237,10 +238,28 @@ TEST_P(ImportedTableTest, HoldsEveryFieldOfEveryRecordAsMdbExportPrintsIt) {
     }
 }
 
+// No sample has a field named 题目 or 内容: the store refuses its table, naming the fields the
+// table has. With its first two fields renamed as a notes table names them, it opens with every
+// value as imported.
 TEST_P(ImportedTableTest, OpensInTheStoreWithItsFirstAndLastRecords) {
     store::Database ado;
     store::NoteTable table1(ado);
     ado.open(target_);
+    try {
+        table1.open();
+        ADD_FAILURE() << "a table without the notes' fields opened";
+    } catch (const store::StoreError& refused) {
+        EXPECT_THAT(refused.what(), HasSubstr("没有字段 题目 和 内容, 它的字段是: " +
+                                              schema_[0].name + ", " + schema_[1].name));
+    }
+    const std::vector<std::string> notesNames = {"题目", "内容"};
+    {
+        testsupport::SqliteFile file(target_);
+        for (std::size_t f = 0; f < notesNames.size(); ++f) {
+            file.exec("ALTER TABLE c RENAME COLUMN " + store::quotedIdentifier(schema_[f].name) +
+                      " TO " + store::quotedIdentifier(notesNames[f]));
+        }
+    }
     table1.open();
     ASSERT_EQ(table1.count(), static_cast<int>(exported_.records.size()));
     ASSERT_EQ(table1.fields().size(), schema_.size());
@@ -248,7 +267,7 @@ TEST_P(ImportedTableTest, OpensInTheStoreWithItsFirstAndLastRecords) {
     for (std::size_t f = 0; f < schema_.size(); ++f) {
         const std::string& type = schema_[f].type;
         const store::Field& field = table1.fields()[f];
-        EXPECT_EQ(field.name, schema_[f].name);
+        EXPECT_EQ(field.name, f < notesNames.size() ? notesNames[f] : schema_[f].name);
         if (type.starts_with("Text (")) {
             EXPECT_EQ(field.kind, store::FieldKind::FixedText) << field.name;
             EXPECT_EQ(field.size, std::stoi(type.substr(6))) << field.name;
