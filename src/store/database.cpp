@@ -112,8 +112,11 @@ std::unique_ptr<sqlite3, Database::Close> Database::openHandle(const std::string
     defendAgainstTheFile(db.get(), path);
 
     // SQLite reads the header lazily; this makes a file that is not a database fail here.
-    // A posted note must survive a crash or power loss: full sync of the rollback journal.
-    for (const char* sql : {"SELECT count(*) FROM sqlite_schema", "PRAGMA synchronous = FULL"}) {
+    // A posted note must survive a crash or power loss: the rollback journal synced before the
+    // file is written, the file before the journal goes, and - EXTRA - the folder once it has
+    // gone, without which a power cut can bring the journal back to roll the note back. A file
+    // another program put in WAL mode syncs its WAL at every commit, as FULL does.
+    for (const char* sql : {"SELECT count(*) FROM sqlite_schema", "PRAGMA synchronous = EXTRA"}) {
         check(db.get(), sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr), path);
     }
     return db;

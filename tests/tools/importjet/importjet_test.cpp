@@ -328,12 +328,11 @@ TEST(ImportJetTables, CopiesAnEmptyTable) {
     ASSERT_TRUE(result.exitedWith(0)) << result.describe();
     EXPECT_THAT(result.out, StartsWith("0 records copied"));
 
-    store::Database ado;
-    store::NoteTable table1(ado);
-    ado.open(target);
-    table1.open();
-    EXPECT_EQ(table1.count(), 0);
-    EXPECT_EQ(table1.fields().size(), 8u);
+    testsupport::SqliteFile file(target);
+    EXPECT_EQ(file.query("SELECT count(*) FROM c"),
+              (std::vector<std::vector<std::optional<std::string>>>{{"0"}}));
+    EXPECT_EQ(file.query("SELECT count(*) FROM pragma_table_info('c')"),
+              (std::vector<std::vector<std::optional<std::string>>>{{"8"}}));
 }
 
 TEST(ImportJetTables, FindsTheTableWhateverItsLetterCase) {
