@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "database.h"
-#include "notesfile.h"
 #include "pendingrecord.h"
 #include "rowcounter.h"
 #include "rowidlist.h"
