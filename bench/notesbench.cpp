@@ -66,7 +66,8 @@ constexpr const char* kCountContaining = R"sql(SELECT count(*) FROM c WHERE inst
 constexpr const char* kInsertNote = R"sql(INSERT INTO c ("题目", "内容") VALUES (?, ?))sql";
 constexpr const char* kContentsInOrder = R"sql(SELECT "内容" FROM c ORDER BY rowid)sql";
 constexpr const char* kDeleteAll = "DELETE FROM c";
-constexpr const char* kFullSync = "PRAGMA synchronous = FULL";
+// As the store sets it on every connection, so that both sides sync alike.
+constexpr const char* kDurableSync = "PRAGMA synchronous = EXTRA";
 constexpr const char* kAttachSource = "ATTACH DATABASE ? AS source";
 constexpr const char* kCopyLastNotes = R"sql(INSERT INTO c ("题目", "内容")
     SELECT "题目", "内容" FROM
@@ -421,7 +422,7 @@ void addFigure(Runner& runner, const Paths& paths) {
     struct Add {
         Add(const fs::path& folder, const fs::path& baselineFile)
             : windows(folder), sqlite(baselineFile.string()), insert(sqlite.prepare(kInsertNote)) {
-            sqlite.exec(kFullSync);  // as the store sets it
+            sqlite.exec(kDurableSync);  // as the store sets it
         }
         BenchWindows windows;
         SqliteConnection sqlite;
@@ -515,7 +516,7 @@ void deleteAllFigure(Runner& runner, const Paths& paths) {
                 copyDurably(source, file);
                 {
                     SqliteConnection db(file.string());
-                    db.exec(kFullSync);
+                    db.exec(kDurableSync);
                     state.ResumeTiming();
                     db.exec(kDeleteAll);
                     state.PauseTiming();

@@ -1,7 +1,7 @@
 // The benchmarks' baselines: a plain connection over SQLite's C API, with nothing of the store
-// in between (no busy timeout, SQLite's own synchronous setting). Its queries are the store's
-// RAII statements, which add nothing to SQLite's own steps. Every failure throws StoreError
-// with SQLite's message.
+// in between (no busy timeout; SQLite's own synchronous setting, unless a figure sets the
+// store's). Its queries are the store's RAII statements, which add nothing to SQLite's own
+// steps. Every failure throws StoreError with SQLite's message.
 #pragma once
 
 #include <memory>

@@ -360,8 +360,8 @@ void Tform1::btneditClick() {
     QString title;
     QString content;
     try {
-        title = NoteModel::fromStore(table1.fieldText(store::kTitleField.position));
-        content = NoteModel::linesShown(table1.fieldText(store::kContentField.position));
+        title = NoteModel::fromStore(table1.fieldText(table1.titleField()));
+        content = NoteModel::linesShown(table1.fieldText(table1.contentField()));
     } catch (const std::exception& failure) {
         dialogs_.showFailure(failure);
         return;
@@ -379,7 +379,7 @@ void Tform1::btnfindClick() {
 
 void Tform1::btndelClick() {
     try {
-        const QString title = NoteModel::fromStore(table1.fieldText(store::kTitleField.position));
+        const QString title = NoteModel::fromStore(table1.fieldText(table1.titleField()));
         if (!dialogs_.confirm(kAskDelete.arg(title))) {
             return;
         }

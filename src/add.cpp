@@ -143,7 +143,7 @@ void Tad::showInMode(const char16_t* caption) {
 bool Tad::showsWhatIsStored(store::NoteField noteField, const QString& shown,
                             QString (*boxForm)(std::string_view)) const {
     store::NoteTable& table = form1->notes();
-    const int field = noteField.position;
+    const int field = table.fieldIndex(noteField.name);
     std::optional<std::string> stored;
     try {
         stored = table.fileText(field);

@@ -158,7 +158,7 @@ bool Tfin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int Tfin::scopeField() const {
-    return (che1->isChecked() ? store::kTitleField : store::kContentField).position;
+    return che1->isChecked() ? notes().titleField() : notes().contentField();
 }
 
 std::string Tfin::keyword() const {

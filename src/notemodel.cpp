@@ -150,11 +150,12 @@ int NoteModel::currentRow() const {
 }
 
 std::string NoteModel::currentField(store::NoteField field) const {
-    if (!table_.isOpen() || field.position >= static_cast<int>(table_.fields().size())) {
+    if (!table_.isOpen() ||
+        table_.fieldIndex(field.name) >= static_cast<int>(table_.fields().size())) {
         return {};
     }
     try {
-        return table_.shownText(field.position);
+        return table_.shownText(table_.fieldIndex(field.name));
     } catch (const store::StoreError&) {
         currentUnread_ = true;
         readAgainLater();

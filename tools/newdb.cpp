@@ -41,7 +41,7 @@ int createNotesFile(const std::string& path) {
         // Table and counter together: a file is never left with one of them only.
         store::Transaction transaction(database);
         database.exec(std::string(store::kCreateNotesTable).c_str());
-        database.exec(std::string(store::kCreateRowCounter).c_str());
+        database.exec(store::createRowCounter().c_str());
         transaction.commit();
     } catch (const store::StoreError& failure) {
         std::cerr << "newdb: cannot create table c in " << path << ": " << failure.what() << '\n';

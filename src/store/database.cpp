@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "fileformat.h"
 #include "longwork.h"
@@ -14,14 +15,35 @@ namespace store {
 
 namespace {
 
+// A special file in the notes file's place, in words for the message that refuses it.
+const char* describe(SpecialFile kind) {
+    switch (kind) {
+        case SpecialFile::Folder:
+            return "一个文件夹";
+        case SpecialFile::Fifo:
+            return "一个命名管道 (FIFO)";
+        case SpecialFile::CharacterDevice:
+            return "一个字符设备";
+        case SpecialFile::BlockDevice:
+            return "一个块设备";
+        case SpecialFile::Socket:
+            return "一个套接字";
+        case SpecialFile::Other:
+            break;
+    }
+    return "一个特殊文件";
+}
+
+// Only a regular file is opened: reading a FIFO or some devices waits for ever, before any
+// window shows and with the program's single-instance lock held.
 void checkFileBeforeOpening(const std::string& path) {
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) {
+    if (!std::filesystem::exists(std::filesystem::status(path, error))) {
         throw StoreError("找不到数据库文件 " + path);
     }
-    if (std::filesystem::is_directory(status)) {
-        throw StoreError("数据库文件 " + path + " 是一个文件夹");
+    if (const std::optional<SpecialFile> special = specialFileAt(path)) {
+        throw StoreError("数据库文件 " + path + " 是" + describe(*special) +
+                         ", 不是普通文件, 无法打开");
     }
     if (fileFormatOf(path) == FileFormat::Jet) {
         throw StoreError("数据库文件 " + path +
@@ -30,13 +52,47 @@ void checkFileBeforeOpening(const std::string& path) {
     }
 }
 
+void check(sqlite3* db, int rc, const std::string& path) {
+    if (rc != SQLITE_OK) {
+        throwSqliteError(db, rc, "无法读取数据库文件 " + path);
+    }
+}
+
+// As SQLite advises for a file from elsewhere: ordinary SQL cannot corrupt it (no writes to a
+// virtual table's shadow tables, no writable schema), its triggers and views call only the
+// functions and virtual tables that are harmless there, and a damaged page is found as such.
+void defendAgainstTheFile(sqlite3* db, const std::string& path) {
+    int defensive = 0;
+    check(db, sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive), path);
+    if (defensive != 1) {
+        throw StoreError("无法读取数据库文件 " + path + ": SQLite 不能以防御模式打开它");
+    }
+    for (const char* sql : {"PRAGMA trusted_schema = OFF", "PRAGMA cell_size_check = ON"}) {
+        check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), path);
+    }
+}
+
 }  // namespace
+
+struct Database::Watch {
+    const WorkProgress* progress = nullptr;
+    std::chrono::steady_clock::duration limit = kStatementTimeLimit;
+    // When the running statement is to stop; set as it starts.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    // The running statement has committed its transaction: stopped now, it would report a
+    // write that is in the file as failed.
+    bool committed = false;
+    // The last statement was stopped for running past the limit.
+    bool overran = false;
+
+    bool limited() const noexcept { return limit > std::chrono::steady_clock::duration::zero(); }
+};
 
 void Database::Close::operator()(sqlite3* db) const {
     sqlite3_close_v2(db);
 }
 
-Database::Database() = default;
+Database::Database() : watch_(std::make_unique<Watch>()) {}
 Database::~Database() = default;
 
 std::unique_ptr<sqlite3, Database::Close> Database::openHandle(const std::string& path) {
@@ -53,21 +109,71 @@ std::unique_ptr<sqlite3, Database::Close> Database::openHandle(const std::string
     }
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    defendAgainstTheFile(db.get(), path);
 
     // SQLite reads the header lazily; this makes a file that is not a database fail here.
-    // A posted note must survive a crash or power loss: full sync of the rollback journal.
-    for (const char* sql : {"SELECT count(*) FROM sqlite_schema", "PRAGMA synchronous = FULL"}) {
-        const int check = sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr);
-        if (check != SQLITE_OK) {
-            throwSqliteError(db.get(), check, "无法读取数据库文件 " + path);
-        }
+    // A posted note must survive a crash or power loss: the rollback journal synced before the
+    // file is written, the file before the journal goes, and - EXTRA - the folder once it has
+    // gone, without which a power cut can bring the journal back to roll the note back. A file
+    // another program put in WAL mode syncs its WAL at every commit, as FULL does.
+    for (const char* sql : {"SELECT count(*) FROM sqlite_schema", "PRAGMA synchronous = EXTRA"}) {
+        check(db.get(), sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr), path);
     }
     return db;
+}
+
+// One progress handler serves both reasons to stop a statement, as a connection has only one.
+// The time is looked at every thousand virtual-machine steps, a fraction of a millisecond; the
+// deadline is set when a statement starts, which SQLite tells through its trace.
+void Database::watch() {
+    constexpr int kStepsBetweenLooks = 1000;
+    sqlite3* db = db_.get();
+    sqlite3_progress_handler(
+        db, kStepsBetweenLooks,
+        [](void* watched) {
+            Watch& watch = *static_cast<Watch*>(watched);
+            if (watch.committed) {
+                return 0;
+            }
+            if (watch.progress != nullptr && watch.progress->stopRequested()) {
+                return 1;
+            }
+            if (watch.limited() && std::chrono::steady_clock::now() > watch.deadline) {
+                watch.overran = true;
+                return 1;
+            }
+            return 0;
+        },
+        watch_.get());
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void* watched, void*, void* sql) {
+            // A trigger starting within the statement is told as an SQL comment.
+            const auto* text = static_cast<const char*>(sql);
+            if (text != nullptr && std::string_view(text).starts_with("--")) {
+                return 0;
+            }
+            Watch& watch = *static_cast<Watch*>(watched);
+            watch.deadline = watch.limited() ? std::chrono::steady_clock::now() + watch.limit
+                                             : std::chrono::steady_clock::time_point::max();
+            watch.committed = false;
+            watch.overran = false;
+            return 0;
+        },
+        watch_.get());
+    sqlite3_commit_hook(
+        db,
+        [](void* watched) {
+            static_cast<Watch*>(watched)->committed = true;
+            return 0;
+        },
+        watch_.get());
 }
 
 void Database::open(const std::string& path) {
     close();
     db_ = openHandle(path);
+    watch();
     path_ = path;
     busyTimeoutMs_ = kBusyTimeoutMs;
 }
@@ -82,6 +188,7 @@ bool Database::reopenIfNowWritable() {
     }
     // The old handle closes once the statements prepared on it are finalised.
     db_ = openHandle(path_);
+    watch();
     sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
     return true;
 }
@@ -91,14 +198,24 @@ std::int64_t Database::changes() const {
 }
 
 void Database::stopWhenRequested(const WorkProgress* progress) {
-    // Looked at every thousand virtual-machine steps: a fraction of a millisecond.
-    constexpr int kStepsBetweenLooks = 1000;
-    sqlite3_progress_handler(
-        handle(), progress != nullptr ? kStepsBetweenLooks : 0,
-        [](void* watched) {
-            return static_cast<const WorkProgress*>(watched)->stopRequested() ? 1 : 0;
-        },
-        const_cast<WorkProgress*>(progress));
+    watch_->progress = progress;
+}
+
+void Database::setStatementTimeLimit(std::chrono::milliseconds limit) {
+    watch_->limit = limit;
+}
+
+bool Database::stoppedForTime() const noexcept {
+    return watch_->overran;
+}
+
+std::string Database::timeLimitMessage() const {
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(watch_->limit);
+    const std::string duration = limit.count() % 1000 == 0
+                                     ? std::to_string(limit.count() / 1000) + " 秒"
+                                     : std::to_string(limit.count()) + " 毫秒";
+    return "一条语句运行超过 " + duration +
+           ", 已被停止 (文件中可能有一个不会结束的触发器). 它没有写入任何内容, 文件完好";
 }
 
 void Database::setBusyTimeout(int milliseconds) {
@@ -136,6 +253,9 @@ sqlite3* Database::handle() const {
 
 void Database::exec(const char* sql) {
     const int rc = sqlite3_exec(handle(), sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_INTERRUPT && stoppedForTime()) {
+        throw StoreError(timeLimitMessage(), rc);
+    }
     if (rc != SQLITE_OK) {
         throwSqliteError(db_.get(), rc, "");
     }

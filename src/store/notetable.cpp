@@ -3,12 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 #include "database.h"
-#include "notesfile.h"
 #include "pendingrecord.h"
 #include "rowcounter.h"
 #include "rowidlist.h"
@@ -61,32 +61,25 @@ WorkRunner& inlineRunner() {
 }  // namespace
 
 // The statements of one connection for this table, prepared when the table opens and again
-// when the connection is opened anew.
+// when the connection is opened anew. Those that write are prepared when first used: preparing
+// them compiles the file's triggers, and a trigger that cannot run must not keep the notes
+// from being read.
 struct NoteTable::Statements {
     Statements(Database& database, const TableSchema& schema)
         : selectRow(database.handle(), schema.selectRow()),
           selectGridRow(database.handle(), schema.selectGridRow()),
-          insertWithRowid(database.handle(), schema.insertWithRowid()),
-          deleteRow(database.handle(), schema.deleteRow()),
-          deleteAll(database.handle(), schema.deleteAll()),
           dataVersion(database.handle(), "PRAGMA data_version"),
           writes(database.handle(), schema),
           rowSource(database, schema),
-          scanField(schema.fields.size()) {
-        if (schema.titleField >= 0) {
-            titleEquals = std::make_unique<Statement>(database.handle(), schema.titleEquals());
-        }
-    }
+          titleEquals(database.handle(), schema.titleEquals()),
+          scanField(schema.fields.size()) {}
 
     Statement selectRow;
     Statement selectGridRow;
-    Statement insertWithRowid;
-    Statement deleteRow;
-    Statement deleteAll;
     Statement dataVersion;
     WriteStatements writes;
     RowSource rowSource;
-    std::unique_ptr<Statement> titleEquals;             // when the table has a title field
+    Statement titleEquals;
     std::vector<std::unique_ptr<Statement>> scanField;  // prepared on first search of a field
 };
 
@@ -112,7 +105,7 @@ void NoteTable::open() {
         if (error.resultCode() == 0) {
             throw;
         }
-        throw StoreError("无法读取数据库文件 " + connection_.path() + ": " + error.what(),
+        throw StoreError("无法读取数据库文件 " + connection_.path() + ": " + reasonOf(error),
                          error.resultCode());
     } catch (...) {
         close();
@@ -154,12 +147,20 @@ int NoteTable::fieldIndex(std::string_view name) const {
     return schema_ ? schema_->fieldIndex(name) : -1;
 }
 
-// The count from the file's counter, which a writable file without one is given; a file
-// that cannot have one is counted by reading its rowids.
+int NoteTable::titleField() const noexcept {
+    return schema_ ? schema_->titleField : -1;
+}
+
+int NoteTable::contentField() const noexcept {
+    return schema_ ? schema_->contentField : -1;
+}
+
+// The count from the file's counter, which a writable file without a whole one is given; a
+// file that cannot have one is counted by reading its rowids.
 void NoteTable::loadCount() {
-    std::optional<std::int64_t> counted = readRowCounter(connection_);
-    if (!counted && !connection_.isReadOnly() && addCounter()) {
-        counted = readRowCounter(connection_);
+    std::optional<std::int64_t> counted = readRowCounter(connection_, schema_->rowid);
+    if (!counted && !connection_.isReadOnly() && rebuildCounter()) {
+        counted = readRowCounter(connection_, schema_->rowid);
     }
     if (!counted || *counted == 0) {
         rows_->assign(statements_->rowSource.all(nullptr));
@@ -176,18 +177,19 @@ void NoteTable::loadCount() {
     }
 }
 
-// Gives a file without the note counter its counter, which counts every note once: on a
-// large file, long work. False when the file cannot take it now.
-bool NoteTable::addCounter() {
+// Gives a file the whole note counter, which counts every note once: on a large file, long
+// work. False when the file cannot take it now.
+bool NoteTable::rebuildCounter() {
     WorkProgress progress(0);
-    bool added = false;
+    bool rebuilt = false;
     runLongWork(WorkKind::Count, false, progress, [&] {
         Database counting;
         counting.open(connection_.path());
         counting.setBusyTimeout(kNoteReadTimeoutMs);
-        added = addRowCounter(counting);
+        counting.setStatementTimeLimit(std::chrono::milliseconds::zero());
+        rebuilt = rebuildRowCounter(counting, schema_->rowid);
     });
-    return added;
+    return rebuilt;
 }
 
 std::int64_t NoteTable::rowidAt(int row) {
@@ -291,10 +293,9 @@ void NoteTable::reloadRows(std::optional<std::int64_t> keep) {
 }
 
 std::uint32_t NoteTable::pendingTitleHash() const {
-    const int title = schema_->titleField;
-    const bool assigned = title >= 0 && pending_->values[static_cast<std::size_t>(title)];
-    return TitleIndex::hash(assigned ? *pending_->values[static_cast<std::size_t>(title)]
-                                     : std::string_view{});
+    const std::optional<std::string>& title =
+        pending_->values[static_cast<std::size_t>(schema_->titleField)];
+    return TitleIndex::hash(title ? *title : std::string_view{});
 }
 
 void NoteTable::requireOpen() const {
@@ -461,9 +462,6 @@ bool NoteTable::findTitle(std::string_view title) {
     requireOpen();
     refreshIfChangedElsewhere();
     settle();
-    if (schema_->titleField < 0) {
-        throw StoreError("表 c 没有字段 " + std::string(kTitleField.name));
-    }
     // The hashes pick the rows worth asking about; the database compares the titles.
     const std::uint32_t wanted = TitleIndex::hash(title);
     try {
@@ -488,7 +486,7 @@ bool NoteTable::findTitle(std::string_view title) {
 }
 
 bool NoteTable::titleEquals(std::int64_t rowid, std::string_view title) {
-    Statement& equals = *statements_->titleEquals;
+    Statement& equals = statements_->titleEquals;
     ResetGuard reset(equals);
     equals.bind(1, title);
     equals.bind(2, rowid);
@@ -549,6 +547,7 @@ std::optional<std::int64_t> NoteTable::scanFor(int field, std::string_view keywo
 void NoteTable::openWorkConnection(Database& database, const WorkProgress& progress) const {
     database.open(connection_.path());
     database.setBusyTimeout(connection_.busyTimeout());
+    database.setStatementTimeLimit(std::chrono::milliseconds::zero());
     database.stopWhenRequested(&progress);
 }
 
@@ -624,8 +623,17 @@ int NoteTable::charactersFor(int field) {
 
 void NoteTable::failWrite(const std::exception& cause) const {
     const auto* storeError = dynamic_cast<const StoreError*>(&cause);
-    throw StoreError("无法写入数据库文件 " + connection_.path() + ": " + cause.what(),
-                     storeError != nullptr ? storeError->resultCode() : 0);
+    throw StoreError(
+        "无法写入数据库文件 " + connection_.path() + ": " +
+            (storeError != nullptr ? reasonOf(*storeError) : std::string(cause.what())),
+        storeError != nullptr ? storeError->resultCode() : 0);
+}
+
+// SQLite tells a statement stopped for running too long only as interrupted.
+std::string NoteTable::reasonOf(const StoreError& error) const {
+    return error.resultCode() == SQLITE_INTERRUPT && connection_.stoppedForTime()
+               ? connection_.timeLimitMessage()
+               : error.what();
 }
 
 // A file that was write-protected when it was opened may have been made writable since.
@@ -737,8 +745,7 @@ void NoteTable::postChange() {
     if (sqlite3_changes(connection_.handle()) == 0) {
         writeBack(rowid);
     }
-    const int title = schema_->titleField;
-    if (title >= 0 && pending_->values[static_cast<std::size_t>(title)]) {
+    if (pending_->values[static_cast<std::size_t>(schema_->titleField)]) {
         titles_->changed(current_, pendingTitleHash());
     }
     pending_.reset();
@@ -755,7 +762,7 @@ void NoteTable::postChange() {
 // user wrote, so the record is written again under its rowid, keeping its place: the assigned
 // fields with the change, the others with what they held when the record was last read.
 void NoteTable::writeBack(std::int64_t rowid) {
-    Statement& insert = statements_->insertWithRowid;
+    Statement& insert = statements_->writes.insertWithRowid();
     const bool readBefore = currentCache_ && currentCache_->first == rowid;
     ResetGuard reset(insert);
     insert.bind(1, rowid);
@@ -810,7 +817,7 @@ void NoteTable::remove() {
     const std::int64_t rowid = rowidAt(current_);
     try {
         reconnectForWriting();
-        Statement& deleteRow = statements_->deleteRow;
+        Statement& deleteRow = statements_->writes.deleteRow();
         ResetGuard reset(deleteRow);
         deleteRow.bind(1, rowid);
         deleteRow.run();

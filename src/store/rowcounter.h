@@ -1,6 +1,9 @@
-// Reading, adding and mending the note counter the file keeps (notesfile.h says what it is).
-// newdb makes it with table c; a file without it gets it the first time it is opened
-// writable. A file that has no counter, or one that is not in this shape, is left as it is.
+// Reading, making and mending the note counter the file keeps (notesfile.h says what it is).
+// newdb makes it with table c; a writable file without it, or with only a part of it (the
+// table without its triggers, the triggers without the table, a trigger missing or not as it
+// is made here, a table without its one count), gets it whole the first time it is opened.
+// A read-only file, or one whose c_count table is of another shape, is left as it is and its
+// notes are counted by reading them. `rowid` is the alias by which the triggers name a row.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +14,14 @@ namespace store {
 
 class Database;
 
-// The count the file keeps; none when it keeps none. Failures to read are StoreErrors.
-std::optional<std::int64_t> readRowCounter(Database& database);
+// The count the file keeps; none when it keeps no whole counter. Failures to read are
+// StoreErrors.
+std::optional<std::int64_t> readRowCounter(Database& database, std::string_view rowid);
 
-// Adds the counter in one transaction. False, with the file unchanged, when the file cannot
-// take it now: write-protected, locked by another program, or holding a c_count of its own.
-bool addRowCounter(Database& database);
+// Makes the counter whole in one transaction, counting the notes: the parts there are go and
+// the counter is made anew. False, with the file unchanged, when the file cannot take it now:
+// write-protected, locked by another program, or holding a c_count of its own.
+bool rebuildRowCounter(Database& database, std::string_view rowid);
 
 // Counts the rows again into a counter found wrong. False when the file cannot take it now.
 bool repairRowCounter(Database& database);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 
@@ -45,6 +46,42 @@ std::string table() {
     return quotedIdentifier(kTableName);
 }
 
+// A table without the title's field or the content's is not a notes table: its fields named,
+// so that the user sees what the file holds instead.
+void requireNoteFields(const TableSchema& schema, const std::string& path) {
+    std::string missing;
+    for (const auto& [field, name] : {std::pair{schema.titleField, kTitleField.name},
+                                      {schema.contentField, kContentField.name}}) {
+        if (field < 0) {
+            missing += (missing.empty() ? "" : " 和 ") + std::string(name);
+        }
+    }
+    if (missing.empty()) {
+        return;
+    }
+    std::string present;
+    for (const Field& field : schema.fields) {
+        present += (present.empty() ? "" : ", ") + field.name;
+    }
+    throw StoreError("数据库文件 " + path + " 中的表 c 没有字段 " + missing +
+                     ", 它的字段是: " + present);
+}
+
+// SQLite's names for a row's rowid; a field of the table with one of them takes it over.
+constexpr std::array<std::string_view, 3> kRowidNames = {"rowid", "_rowid_", "oid"};
+
+// The first of them that no field takes over: statements address rows by it.
+std::string unshadowedRowid(const TableSchema& schema, const std::string& path) {
+    for (const std::string_view name : kRowidNames) {
+        if (schema.fieldIndex(name) < 0) {
+            return std::string(name);
+        }
+    }
+    throw StoreError("数据库文件 " + path +
+                     " 中的表 c 有名为 rowid, _rowid_ 和 oid 的字段, 无法区分各条记录 (SQLite "
+                     "用这三个名字称呼行号)");
+}
+
 }  // namespace
 
 TableSchema TableSchema::read(Database& database) {
@@ -70,12 +107,10 @@ TableSchema TableSchema::read(Database& database) {
     while (columns.step()) {
         schema.fields.push_back(describeField(std::string(columns.text(0)), columns.text(1)));
     }
-    if (schema.fields.size() < 2) {
-        throw StoreError("数据库文件 " + path + " 中的表 c 只有 " +
-                         std::to_string(schema.fields.size()) +
-                         " 个字段, 至少需要两个 (题目, 内容)");
-    }
     schema.titleField = schema.fieldIndex(kTitleField.name);
+    schema.contentField = schema.fieldIndex(kContentField.name);
+    requireNoteFields(schema, path);
+    schema.rowid = unshadowedRowid(schema, path);
     return schema;
 }
 
@@ -95,7 +130,7 @@ std::string TableSchema::selectRow() const {
     for (const Field& field : fields) {
         all += (all.empty() ? "" : ", ") + quotedIdentifier(field.name);
     }
-    return "SELECT " + all + " FROM " + table() + " WHERE rowid = ?";
+    return "SELECT " + all + " FROM " + table() + " WHERE " + rowid + " = ?";
 }
 
 std::string TableSchema::selectGridRow() const {
@@ -115,30 +150,30 @@ std::string TableSchema::selectGridRow() const {
                 break;
         }
     }
-    return "SELECT " + grid + " FROM " + table() + " WHERE rowid = ?";
+    return "SELECT " + grid + " FROM " + table() + " WHERE " + rowid + " = ?";
 }
 
 std::string TableSchema::titleEquals() const {
     return "SELECT " + quotedIdentifier(fields.at(static_cast<std::size_t>(titleField)).name) +
-           " = ? FROM " + table() + " WHERE rowid = ?";
+           " = ? FROM " + table() + " WHERE " + rowid + " = ?";
 }
 
 std::string TableSchema::scanField(int field) const {
-    return "SELECT rowid, " + quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name) +
-           " FROM " + table() + " WHERE rowid >= ? ORDER BY rowid";
+    return "SELECT " + rowid + ", " +
+           quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name) + " FROM " + table() +
+           " WHERE " + rowid + " >= ? ORDER BY " + rowid;
 }
 
 std::string TableSchema::selectRowids(bool descending) const {
-    return "SELECT rowid FROM " + table() + " WHERE rowid BETWEEN ? AND ? ORDER BY rowid" +
-           (descending ? " DESC" : "") + " LIMIT ?";
+    return "SELECT " + rowid + " FROM " + table() + " WHERE " + rowid +
+           " BETWEEN ? AND ? ORDER BY " + rowid + (descending ? " DESC" : "") + " LIMIT ?";
 }
 
 std::string TableSchema::selectAllRowids(bool withTitles) const {
     const std::string title =
-        withTitles && titleField >= 0
-            ? quotedIdentifier(fields[static_cast<std::size_t>(titleField)].name)
-            : "NULL";
-    return "SELECT rowid, " + title + " FROM " + table() + " ORDER BY rowid";
+        withTitles ? quotedIdentifier(fields.at(static_cast<std::size_t>(titleField)).name)
+                   : "NULL";
+    return "SELECT " + rowid + ", " + title + " FROM " + table() + " ORDER BY " + rowid;
 }
 
 std::string TableSchema::insert(const std::vector<int>& assigned) const {
@@ -162,7 +197,7 @@ std::string TableSchema::insertWithRowid() const {
         names += ", " + quotedIdentifier(field.name);
         values += ", ?";
     }
-    return "INSERT INTO " + table() + " (rowid" + names + ") VALUES (?" + values + ")";
+    return "INSERT INTO " + table() + " (" + rowid + names + ") VALUES (?" + values + ")";
 }
 
 std::string TableSchema::update(const std::vector<int>& assigned) const {
@@ -171,20 +206,16 @@ std::string TableSchema::update(const std::vector<int>& assigned) const {
         assignments += (assignments.empty() ? "" : ", ") +
                        quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name) + " = ?";
     }
-    return "UPDATE " + table() + " SET " + assignments + " WHERE rowid = ?";
+    return "UPDATE " + table() + " SET " + assignments + " WHERE " + rowid + " = ?";
 }
 
 std::string TableSchema::deleteRow() const {
-    return "DELETE FROM " + table() + " WHERE rowid = ?";
-}
-
-std::string TableSchema::deleteAll() const {
-    return "DELETE FROM " + table();
+    return "DELETE FROM " + table() + " WHERE " + rowid + " = ?";
 }
 
 std::string TableSchema::deleteFirstRows() const {
-    return "DELETE FROM " + table() + " WHERE rowid IN (SELECT rowid FROM " + table() +
-           " ORDER BY rowid LIMIT ?)";
+    return "DELETE FROM " + table() + " WHERE " + rowid + " IN (SELECT " + rowid + " FROM " +
+           table() + " ORDER BY " + rowid + " LIMIT ?)";
 }
 
 }  // namespace store

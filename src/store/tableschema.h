@@ -1,7 +1,7 @@
 // The shape of table c as the file declares it, read and checked when the table opens: a
-// table (not a view) with rowids and at least two fields; each field's kind; and the SQL the
-// table's statements are made of, every name quoted. Reading fails with a StoreError naming
-// the file and what is wrong with it.
+// table (not a view) with rowids that a name can address, a title field and a content field,
+// found by their names; each field's kind; and the SQL the table's statements are made of,
+// every name quoted. Reading fails with a StoreError naming the file and what is wrong with it.
 #pragma once
 
 #include <string>
@@ -16,8 +16,13 @@ class Database;
 
 struct TableSchema {
     std::vector<Field> fields;
-    // The field holding the title, found by its name; -1 when the table has none.
+    // The fields holding the title and the content, found by their names.
     int titleField = -1;
+    int contentField = -1;
+    // The name by which every statement addresses a row's rowid: the first of SQLite's
+    // rowid, _rowid_ and oid that no field of the table takes for itself. A table whose fields
+    // take all three is refused.
+    std::string rowid = "rowid";
 
     static TableSchema read(Database& database);
 
@@ -44,7 +49,6 @@ struct TableSchema {
     // The given fields of the row with the rowid of the last parameter.
     std::string update(const std::vector<int>& assigned) const;
     std::string deleteRow() const;
-    std::string deleteAll() const;
     // The first ?1 rows in rowid order.
     std::string deleteFirstRows() const;
 };

@@ -44,30 +44,43 @@ bool TitleIndex::matches(const RowidList& rows) const {
 }
 
 void TitleIndex::load(RowSource& source, RowidList& rows) {
+    // A pass that fails leaves it dropped, not as it was: the rows may have changed meanwhile.
+    hashes_.reset();
     std::vector<std::uint32_t> hashes;
     rows.assign(source.all(&hashes));
     hashes_ = std::move(hashes);
 }
 
 std::optional<int> TitleIndex::candidate(std::uint32_t titleHash, int from) const {
+    if (!hashes_ || from < 0 || static_cast<std::size_t>(from) >= hashes_->size()) {
+        return std::nullopt;
+    }
     const std::size_t row = firstHashAt(*hashes_, titleHash, static_cast<std::size_t>(from));
     return row < hashes_->size() ? std::optional(static_cast<int>(row)) : std::nullopt;
 }
 
+bool TitleIndex::within(int row, std::size_t places) {
+    if (row >= 0 && static_cast<std::size_t>(row) < places) {
+        return true;
+    }
+    drop();
+    return false;
+}
+
 void TitleIndex::inserted(int row, std::uint32_t titleHash) {
-    if (hashes_) {
+    if (hashes_ && within(row, hashes_->size() + 1)) {
         hashes_->insert(hashes_->begin() + row, titleHash);
     }
 }
 
 void TitleIndex::changed(int row, std::uint32_t titleHash) {
-    if (hashes_) {
+    if (hashes_ && within(row, hashes_->size())) {
         (*hashes_)[static_cast<std::size_t>(row)] = titleHash;
     }
 }
 
 void TitleIndex::removed(int row) {
-    if (hashes_) {
+    if (hashes_ && within(row, hashes_->size())) {
         hashes_->erase(hashes_->begin() + row);
     }
 }

@@ -4,6 +4,10 @@
 // describes exactly the rows of a complete row list, one hash a row. It may be used only while
 // that holds (matches()); every change the table makes to its rows while it is loaded is made
 // here as well, and any other change of the rows drops it, to be loaded again when needed.
+//
+// Whatever it is told, it reads and writes only inside its own hashes: a change at a row it
+// does not have shows it no longer describes the rows, and drops it; a candidate is looked for
+// only among the rows it has.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +30,8 @@ public:
     void load(RowSource& source, RowidList& rows);
     void drop() { hashes_.reset(); }
 
-    // The first row at or after from whose title may be the given one; none after the last.
+    // The first row at or after from whose title may be the given one; none after the last,
+    // and none while it is not loaded.
     std::optional<int> candidate(std::uint32_t titleHash, int from) const;
 
     // The table's own changes of its rows, made here too while the index is loaded.
@@ -36,6 +41,10 @@ public:
     void clear();
 
 private:
+    // True when row is one of the first `places` places; otherwise the index no longer
+    // describes the rows it is told of, and drops itself.
+    bool within(int row, std::size_t places);
+
     std::optional<std::vector<std::uint32_t>> hashes_;
 };
 

@@ -28,6 +28,16 @@ Statement& WriteStatements::update(const std::vector<int>& assigned) {
     return found != nullptr ? *found : add(std::move(key), schema_.update(assigned));
 }
 
+Statement& WriteStatements::insertWithRowid() {
+    Statement* found = cached("R");
+    return found != nullptr ? *found : add("R", schema_.insertWithRowid());
+}
+
+Statement& WriteStatements::deleteRow() {
+    Statement* found = cached("D");
+    return found != nullptr ? *found : add("D", schema_.deleteRow());
+}
+
 Statement* WriteStatements::cached(const std::string& key) {
     for (auto& [cachedKey, statement] : statements_) {
         if (cachedKey == key) {

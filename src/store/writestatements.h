@@ -1,5 +1,7 @@
-// The statements that write a pending record, one for each set of assigned fields it meets,
-// prepared the first time and kept for the connection's life.
+// The statements that write: a pending record's, one for each set of assigned fields it meets,
+// the write-back of a record another program deleted, and the delete of one record. Each is
+// prepared the first time it is needed - which compiles the file's triggers, and fails as a
+// write does when one cannot run - and kept for the connection's life.
 #pragma once
 
 #include <memory>
@@ -23,6 +25,10 @@ public:
     Statement& insert(const std::vector<int>& assigned);
     // UPDATE of these fields, then the rowid, as parameters.
     Statement& update(const std::vector<int>& assigned);
+    // INSERT of a record with its rowid, then every field, as parameters.
+    Statement& insertWithRowid();
+    // DELETE of the record with the rowid given as the parameter.
+    Statement& deleteRow();
 
 private:
     Statement* cached(const std::string& key);

@@ -32,6 +32,7 @@
 #include "readonly.h"
 #include "sqlitefile.h"
 #include "userinput.h"
+#include "watchdog.h"
 #include "windowtexts.h"
 
 namespace {
@@ -134,7 +135,10 @@ TEST_P(RefusedFileTest, WindowOpensEmptyAndEveryCommandFailsLeavingTheFileAsItWa
     GetParam().make(path);
     const std::optional<std::string> before = fileBytes(path);
     const std::filesystem::file_type typeBefore = std::filesystem::status(path).type();
-    program.start();
+    {
+        const testsupport::Watchdog watchdog(std::chrono::seconds(30), "starting on " + path);
+        program.start();
+    }
 
     ASSERT_EQ(program.dialogs.shown().size(), 1u);
     const Entry opening = program.dialogs.shown()[0];
@@ -231,6 +235,31 @@ TEST_F(OddFileTest, IntegerAndBlobFieldsAreShownAndKept) {
               (Rows{{"甲", "新内容", "integer", "7", "blob", "00FF10"},
                     {"乙", "内容乙", "integer", "-3", "blob", ""},
                     {"丙", "内容丙", "null", std::nullopt, "null", ""}}));
+}
+
+// A table as a database tool makes it, an ID first and the notes' fields after another: the
+// grid shows every field in the table's order, the content view and the editor the title and
+// the content found by their names, and the editor writes only those two.
+TEST_F(OddFileTest, TitleAndContentAreFoundByNameWhereverTheyStand) {
+    startOn(
+        {R"(CREATE TABLE c(ID INTEGER, "备注" TEXT, "内容" TEXT, "题目" VARCHAR(50)))",
+         R"(INSERT INTO c VALUES (7, '备注甲', '内容甲', '甲'), (8, '备注乙', '内容乙', '乙'))"});
+    EXPECT_EQ(cell(0, 0), "7");
+    EXPECT_EQ(cell(0, 3), QString::fromUtf8("甲"));
+    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容甲"));
+
+    user.press("btnedit");
+    EXPECT_EQ(user.title().text(), QString::fromUtf8("甲"));
+    EXPECT_EQ(user.memo().toPlainText(), QString::fromUtf8("内容甲"));
+    retype(user.memo(), QString::fromUtf8("新内容"));
+    user.confirm();
+    user.addNote(QString::fromUtf8("丙"), QString::fromUtf8("内容丙"));
+
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(messageBox(kModified), messageBox(kAdded)));
+    EXPECT_EQ(query(R"(SELECT ID, "备注", "内容", "题目" FROM c ORDER BY rowid)"),
+              (Rows{{"7", "备注甲", "新内容", "甲"},
+                    {"8", "备注乙", "内容乙", "乙"},
+                    {std::nullopt, std::nullopt, "内容丙", "丙"}}));
 }
 
 TEST_F(OddFileTest, NullValuesShowEmptyAndStayNullUntilWritten) {

@@ -149,9 +149,11 @@ FileState readBack(const std::string& path, const char* vfs = nullptr) {
     return state;
 }
 
+// The table and its rows all on the disk, the folder synced: no power loss takes any of them.
 void makeTable(const std::string& path, const char* vfs = nullptr) {
     Connection db(path, vfs);
     ASSERT_EQ(db.openResult(), SQLITE_OK) << db.message();
+    ASSERT_EQ(db.exec("PRAGMA synchronous = EXTRA"), SQLITE_OK) << db.message();
     ASSERT_EQ(db.exec("CREATE TABLE t (x TEXT)"), SQLITE_OK) << db.message();
     for (const std::string& row : kOldRows) {
         ASSERT_EQ(insertInTransaction(db, row), SQLITE_OK) << db.message();
@@ -194,7 +196,7 @@ protected:
     int insertUnder(const std::string& path, Fault fault, int failAt, Duration duration) {
         Connection db(path);
         EXPECT_EQ(db.openResult(), SQLITE_OK) << db.message();
-        EXPECT_EQ(db.exec("PRAGMA synchronous = FULL"), SQLITE_OK) << db.message();
+        EXPECT_EQ(db.exec("PRAGMA synchronous = EXTRA"), SQLITE_OK) << db.message();
         vfs_.arm(fault, failAt, duration);
         const int rc = insertInTransaction(db, kNewRow);
         EXPECT_EQ(db.close(), SQLITE_OK) << "a statement was left unfinished";
@@ -305,7 +307,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultVfsMatrix, testing::ValuesIn(kFaultCases),
                          testsupport::CaseName());
 
 // Without syncs a committed insert lives only in the cache, and a power loss takes it: the
-// model loses data where a real disk would.
+// model loses data where a real disk would. With FULL the database and the journal are synced,
+// but not the folder once the journal is deleted: the journal comes back and rolls the insert
+// back. EXTRA syncs the folder too.
 struct SyncCase {
     std::string name;
     const char* synchronous;
@@ -332,8 +336,25 @@ TEST_P(PowerLossModel, ACommittedInsertSurvivesOnlyWhenItWasSynced) {
 
 INSTANTIATE_TEST_SUITE_P(Synchronous, PowerLossModel,
                          testing::Values(SyncCase{"Off", "OFF", false},
-                                         SyncCase{"Full", "FULL", true}),
+                                         SyncCase{"Full", "FULL", false},
+                                         SyncCase{"Extra", "EXTRA", true}),
                          testsupport::CaseName());
+
+// "unix" syncs the folder when it first syncs a journal it created, so the next transaction
+// makes the last one's deletion of its journal reach the disk: only the last can be lost.
+TEST_F(FaultVfsTest, UnderFullOnlyTheLastCommitsJournalComesBack) {
+    const std::string path = freshFile();
+    Connection db(path);
+    ASSERT_EQ(db.exec("PRAGMA synchronous = FULL"), SQLITE_OK);
+    ASSERT_EQ(insertInTransaction(db, "fourth"), SQLITE_OK) << db.message();
+    ASSERT_EQ(insertInTransaction(db, "fifth"), SQLITE_OK) << db.message();
+    ASSERT_EQ(db.close(), SQLITE_OK);
+
+    vfs_.simulatePowerLoss();
+    const FileState state = readBack(path, "unix");
+    EXPECT_EQ(state.integrity, "ok");
+    EXPECT_THAT(state.rows, ElementsAreArray({"first", "second", "third", "fourth"}));
+}
 
 TEST_F(FaultVfsTest, ADiskThatWroteBackPartOfItsCacheTearsAnUnsyncedTransaction) {
     // Enough rows to spread over many pages, so that a part of them can land without the rest.

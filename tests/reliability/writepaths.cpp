@@ -249,7 +249,9 @@ void openLastThenOtherProgramDeletesIt(WriteRun& run) {
     RunningProgram& program = run.ensureProgram();
     program.goToLastNote();
     program.openEditor(EditorMode::Modify, kWrittenBackTitle, kWrittenBackContent);
-    SqliteFile(run.databasePath()).exec("DELETE FROM c WHERE rowid = (SELECT max(rowid) FROM c)");
+    // Its folder synced too, so that a power cut leaves the delete as the state before the write.
+    SqliteFile(run.databasePath())
+        .exec("PRAGMA synchronous = EXTRA; DELETE FROM c WHERE rowid = (SELECT max(rowid) FROM c)");
 }
 
 // After the power cut the note is gone, deleted by the other program: the user writes it

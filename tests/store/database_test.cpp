@@ -13,6 +13,7 @@
 #include "sqlitefile.h"
 #include "storeerror.h"
 #include "tempdir.h"
+#include "watchdog.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ TEST_P(BadFileTest, OpenFailsNamingTheProblem) {
     store::NoteTable table1(ado);
     std::string message;
     try {
+        const testsupport::Watchdog watchdog(std::chrono::seconds(30), "opening " + path);
         ado.open(path);
         table1.open();
     } catch (const store::StoreError& error) {

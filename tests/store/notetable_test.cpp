@@ -273,6 +273,123 @@ TEST_F(NoteTableTest, OperationsFailWhileClosed) {
     EXPECT_THROW(table1.removeAll(), store::StoreError);
 }
 
+// The title and the content are found by their names wherever they stand, as in a table a
+// database tool made with an ID first; the other fields are kept as they are.
+TEST_F(NoteTableTest, TitleAndContentAreFoundByNameWhereverTheyStand) {
+    {
+        SqliteFile file(path());
+        file.exec(R"(CREATE TABLE c (ID INTEGER, "备注" TEXT, "内容" TEXT, "题目" VARCHAR(5)))");
+        file.exec(
+            R"(INSERT INTO c VALUES (7, '甲注', '甲的内容', '甲'), (8, '乙注', '乙的内容', '乙'))");
+    }
+    ado.open(path());
+    table1.open();
+    ASSERT_EQ(table1.titleField(), 3);
+    ASSERT_EQ(table1.contentField(), 2);
+    EXPECT_EQ(table1.fieldText(table1.titleField()), "甲");
+    EXPECT_EQ(table1.fieldText(table1.contentField()), "甲的内容");
+    EXPECT_TRUE(table1.findTitle("乙"));
+    EXPECT_EQ(table1.position(), 2);
+    EXPECT_EQ(table1.findContaining(table1.contentField(), "甲的", 0), 0);
+
+    table1.beginEdit();
+    table1.setField("题目", "乙改过的题目");
+    table1.setField("内容", "乙的新内容");
+    table1.post();
+    table1.append();
+    table1.setField("题目", "丙");
+    table1.setField("内容", "丙的内容");
+    table1.post();
+    EXPECT_TRUE(table1.findTitle("乙改过的题"));
+
+    EXPECT_EQ(
+        SqliteFile(path()).query(R"(SELECT ID, "备注", "内容", "题目" FROM c ORDER BY rowid)"),
+        (std::vector<std::vector<std::optional<std::string>>>{
+            {"7", "甲注", "甲的内容", "甲"},
+            {"8", "乙注", "乙的新内容", "乙改过的题"},
+            {std::nullopt, std::nullopt, "丙的内容", "丙"}}));
+}
+
+// Fields that take SQLite's own names for a row's rowid, as a file from elsewhere may have:
+// the table names its rows by another of those names, so each write reaches one note only.
+struct ShadowedRowidCase {
+    const char* name;
+    const char* fields;  // besides the title and the content
+    const char* values;  // of those fields, the same for every note
+    const char* rowid;   // a name the fields leave to the rowid, for reading the file back
+};
+
+class ShadowedRowidTest : public testing::TestWithParam<ShadowedRowidCase> {
+protected:
+    std::string path() const { return dir.file("c.mdb"); }
+    // Every note's title, content and other fields in rowid order, and the counter's count.
+    std::vector<std::vector<std::optional<std::string>>> fileRows() {
+        return SqliteFile(path()).query(std::string(R"(SELECT "题目", "内容", )") +
+                                        GetParam().fields + " FROM c ORDER BY " + GetParam().rowid);
+    }
+
+    testsupport::TempDir dir;
+    store::Database ado;
+    store::NoteTable table1{ado};
+};
+
+TEST_P(ShadowedRowidTest, EachWriteReachesOneNoteOnly) {
+    const ShadowedRowidCase& tested = GetParam();
+    {
+        SqliteFile file(path());
+        file.exec(std::string(R"(CREATE TABLE c ("题目" VARCHAR(50), "内容" TEXT, )") +
+                  tested.fields + ")");
+        for (const char* title : {"a", "b", "c"}) {
+            file.exec(std::string(R"(INSERT INTO c VALUES (')") + title + "', '" + title + "1', " +
+                      tested.values + ")");
+        }
+    }
+    ado.open(path());
+    table1.open();
+    ASSERT_EQ(table1.count(), 3);
+    std::vector<std::string> titles;
+    for (int row = 0; row < 3; ++row) {
+        table1.moveTo(row);
+        titles.push_back(table1.fieldText(0));
+    }
+    EXPECT_THAT(titles, ElementsAre("a", "b", "c"));
+
+    table1.moveTo(1);
+    table1.beginEdit();
+    table1.setField("内容", "changed");
+    table1.post();
+    table1.moveTo(0);
+    table1.remove();
+    table1.append();
+    table1.setField("题目", "d");
+    table1.post();
+
+    const auto rows = fileRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], "b");
+    EXPECT_EQ(rows[0][1], "changed");
+    EXPECT_EQ(rows[1][0], "c");
+    EXPECT_EQ(rows[1][1], "c1");
+    EXPECT_EQ(rows[2][0], "d");
+    // The fields of those names kept their values.
+    EXPECT_EQ(rows[0].back(), rows[1].back());
+    // The counter the store gave the file counts by the rowid too, for other programs' writes.
+    SqliteFile(path()).exec(R"(INSERT INTO c ("题目") VALUES ('e'))");
+    EXPECT_EQ(SqliteFile(path()).query("SELECT (SELECT n FROM c_count), count(*) FROM c"),
+              (std::vector<std::vector<std::optional<std::string>>>{{"4", "4"}}));
+    table1.last();
+    EXPECT_EQ(table1.fieldText(0), "e");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ShadowedRowidTest,
+    testing::Values(
+        ShadowedRowidCase{"Rowid", "rowid INTEGER", "1", "_rowid_"},
+        ShadowedRowidCase{"RowidInCapitals", "\"ROWID\" TEXT", "'1'", "oid"},
+        ShadowedRowidCase{"RowidAndUnderscored", "rowid INTEGER, _rowid_ INTEGER", "1, 2", "oid"},
+        ShadowedRowidCase{"RowidAndOid", "rowid INTEGER, oid INTEGER", "1, 1", "_rowid_"}),
+    testsupport::CaseName());
+
 struct RecordingObserver : store::TableObserver {
     void tableReset() override { events.push_back("reset"); }
     void rowsInserted(int first, int count) override {

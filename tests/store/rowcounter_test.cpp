@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "casename.h"
 #include "database.h"
 #include "filebytes.h"
 #include "notetable.h"
@@ -14,6 +17,7 @@
 namespace {
 
 using testsupport::Note;
+using testsupport::PrintTo;
 using testsupport::SqliteFile;
 using CounterAndCount = std::pair<std::string, std::string>;
 
@@ -43,7 +47,7 @@ TEST_F(RowCounterTest, AFileWithoutOneGetsItWhenOpened) {
     openStore();
     EXPECT_EQ(table1.count(), 3);
     EXPECT_EQ(counterAndCount(), CounterAndCount("3", "3"));
-    EXPECT_EQ(store::readRowCounter(ado), 3);
+    EXPECT_EQ(store::readRowCounter(ado, "rowid"), 3);
 }
 
 TEST_F(RowCounterTest, AReadOnlyFileWithoutOneIsCountedAndLeftAsItIs) {
@@ -68,7 +72,7 @@ TEST_F(RowCounterTest, ACounterTableOfAnotherShapeIsLeftAlone) {
     EXPECT_EQ(table1.count(), 3);
     EXPECT_EQ(SqliteFile(path()).query("SELECT what FROM c_count"),
               (std::vector<std::vector<std::optional<std::string>>>{{"x"}}));
-    EXPECT_EQ(store::readRowCounter(ado), std::nullopt);
+    EXPECT_EQ(store::readRowCounter(ado, "rowid"), std::nullopt);
 }
 
 TEST_F(RowCounterTest, AWrongCounterIsMendedWhenOpeningShowsIt) {
@@ -81,6 +85,107 @@ TEST_F(RowCounterTest, AWrongCounterIsMendedWhenOpeningShowsIt) {
         ado.close();
     }
 }
+
+// The counter as newdb has always made it, to the byte: a file that holds it keeps it as it is.
+constexpr const char* kCounterAsNewdbMakesIt = R"sql(
+CREATE TABLE c_count (n INTEGER NOT NULL);
+INSERT INTO c_count (n) SELECT count(*) FROM c;
+CREATE TRIGGER c_count_insert BEFORE INSERT ON c
+    WHEN NEW.rowid = -1 OR NOT EXISTS (SELECT 1 FROM c WHERE rowid = NEW.rowid)
+    BEGIN UPDATE c_count SET n = n + 1; END;
+CREATE TRIGGER c_count_delete AFTER DELETE ON c
+    BEGIN UPDATE c_count SET n = n - 1; END;
+)sql";
+
+TEST_F(RowCounterTest, AWholeCounterIsLeftAsItIs) {
+    testsupport::makeNotesFileWithoutCounter(path(), kThree);
+    SqliteFile(path()).exec(kCounterAsNewdbMakesIt);
+    const std::optional<std::string> before = testsupport::fileBytes(path());
+    openStore();
+    EXPECT_EQ(table1.count(), 3);
+    ado.close();
+    EXPECT_EQ(testsupport::fileBytes(path()), before);
+}
+
+// A part of the counter gone or changed, by another program or by hand: a writable file gets
+// it whole again when opened, a read-only one is counted by reading and left as it is.
+struct PartialCounter {
+    const char* name;
+    const char* damage;
+};
+
+const PartialCounter kPartialCounters[] = {
+    {"TableWithoutTriggers", "DROP TRIGGER c_count_insert; DROP TRIGGER c_count_delete"},
+    // Every insert and delete fails while the triggers write a table that is not there.
+    {"TriggersWithoutTable", "DROP TABLE c_count"},
+    {"InsertTriggerMissing", "DROP TRIGGER c_count_insert"},
+    {"DeleteTriggerMissing", "DROP TRIGGER c_count_delete"},
+    {"InsertTriggerThatDoesNotCount",
+     "DROP TRIGGER c_count_insert; "
+     "CREATE TRIGGER c_count_insert BEFORE INSERT ON c BEGIN SELECT 1; END"},
+    {"WrongCount", "UPDATE c_count SET n = 99"},
+    {"NoCount", "DELETE FROM c_count"},
+    {"TwoCounts", "INSERT INTO c_count VALUES (3)"},
+    {"CountNotANumber", "UPDATE c_count SET n = 'three'"},
+};
+
+class PartialCounterTest : public RowCounterTest,
+                           public testing::WithParamInterface<PartialCounter> {
+protected:
+    void SetUp() override {
+        testsupport::makeNotesFile(path(), kThree);
+        SqliteFile(path()).exec(GetParam().damage);
+    }
+    // The file's counter parts, each trigger with its SQL.
+    std::vector<std::vector<std::optional<std::string>>> counterParts() {
+        return SqliteFile(path()).query(
+            "SELECT type, name, sql FROM sqlite_schema WHERE name LIKE 'c_count%' ORDER BY name");
+    }
+};
+
+TEST_P(PartialCounterTest, AWritableFileGetsItWholeAndWritesKeepItRight) {
+    openStore();
+    EXPECT_EQ(table1.count(), 3);
+    SqliteFile made(dir.file("made.mdb"));
+    made.exec(testsupport::kNotesSchema);
+    made.exec(kCounterAsNewdbMakesIt);
+    EXPECT_EQ(counterParts(),
+              made.query("SELECT type, name, sql FROM sqlite_schema WHERE name LIKE 'c_count%' "
+                         "ORDER BY name"));
+    EXPECT_EQ(counterAndCount(), CounterAndCount("3", "3"));
+
+    table1.append();
+    table1.setField("题目", "d");
+    ASSERT_NO_THROW(table1.post());
+    EXPECT_EQ(counterAndCount(), CounterAndCount("4", "4"));
+    ASSERT_NO_THROW(table1.remove());
+    EXPECT_EQ(counterAndCount(), CounterAndCount("3", "3"));
+    SqliteFile(path()).exec(R"(INSERT INTO c ("题目") VALUES ('e'))");
+    EXPECT_EQ(counterAndCount(), CounterAndCount("4", "4"));
+    table1.last();
+    EXPECT_EQ(table1.count(), 4);
+    EXPECT_EQ(table1.fieldText(0), "e");
+}
+
+TEST_P(PartialCounterTest, AReadOnlyFileIsCountedByReadingAndLeftAsItIs) {
+    const std::optional<std::string> before = testsupport::fileBytes(path());
+    testsupport::ReadOnlyFile readOnly(path());
+    if (!readOnly.effective()) {
+        GTEST_SKIP() << "this file system cannot make the file read-only for this user";
+    }
+    openStore();
+    EXPECT_EQ(table1.count(), 3);
+    table1.last();
+    EXPECT_EQ(table1.fieldText(0), "c");
+    table1.first();
+    EXPECT_EQ(table1.fieldText(1), "1");
+    ado.close();
+    readOnly.release();
+    EXPECT_EQ(testsupport::fileBytes(path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PartialCounterTest, testing::ValuesIn(kPartialCounters),
+                         testsupport::CaseName());
 
 // Other programs write the file with statements of every kind; the triggers keep up.
 TEST_F(RowCounterTest, OtherProgramsWritesKeepItRight) {
@@ -105,6 +210,35 @@ TEST_F(RowCounterTest, OtherProgramsWritesKeepItRight) {
         ASSERT_NO_THROW(SqliteFile(path()).exec(statement)) << statement;
         const auto [counter, count] = counterAndCount();
         EXPECT_EQ(counter, count) << statement;
+    }
+}
+
+// The program's own writes, on a connection that does not trust the file's schema, run the
+// triggers all the same: they use core SQL only.
+TEST_F(RowCounterTest, TheProgramsOwnWritesKeepItRight) {
+    testsupport::makeNotesFile(path(), kThree);
+    openStore();
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"add",
+         [&] {
+             table1.append();
+             table1.setField("题目", "d");
+             table1.post();
+         }},
+        {"modify",
+         [&] {
+             table1.beginEdit();
+             table1.setField("内容", "changed");
+             table1.post();
+         }},
+        {"delete", [&] { table1.remove(); }},
+        {"delete all", [&] { table1.removeAll(); }},
+    };
+    for (const auto& [name, write] : writes) {
+        write();
+        const auto [counter, count] = counterAndCount();
+        EXPECT_EQ(counter, std::to_string(table1.count())) << name;
+        EXPECT_EQ(counter, count) << name;
     }
 }
 

@@ -1,6 +1,9 @@
 #include "badfiles.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <stdexcept>
 
 #include "filebytes.h"
 #include "sqlitefile.h"
@@ -13,6 +16,17 @@ const std::vector<BadFile>& badFiles() {
         {"Folder",
          [](const std::string& path) { std::filesystem::create_directory(path); },
          {"文件夹"}},
+        // Reading either waits for ever: for a writer, or for the end of endless bytes.
+        {"Fifo",
+         [](const std::string& path) {
+             if (::mkfifo(path.c_str(), 0600) != 0) {
+                 throw std::runtime_error("cannot make the FIFO " + path);
+             }
+         },
+         {"命名管道 (FIFO)", "不是普通文件"}},
+        {"CharacterDevice",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         {"字符设备", "不是普通文件"}},
         {"ZeroLength", [](const std::string& path) { writeBytes(path, ""); }, {"没有表 c"}},
         {"RandomBytes",
          [](const std::string& path) { writeBytes(path, randomBytes(16384)); },
@@ -32,7 +46,15 @@ const std::vector<BadFile>& badFiles() {
              file.exec(R"(CREATE TABLE c("题目" TEXT))");
              file.exec(R"(INSERT INTO c VALUES ('only'))");
          },
-         {"只有 1 个字段"}},
+         {"没有字段 内容, 它的字段是: 题目"}},
+        // As database tools often make it: an ID first, the content under another name.
+        {"NoContentField",
+         [](const std::string& path) {
+             SqliteFile file(path);
+             file.exec(R"(CREATE TABLE c(ID INTEGER, "题目" VARCHAR(50), "正文" TEXT))");
+             file.exec(R"(INSERT INTO c VALUES (1, 't', 'c'))");
+         },
+         {"没有字段 内容, 它的字段是: ID, 题目, 正文"}},
         {"WithoutRowid",
          [](const std::string& path) {
              SqliteFile file(path);
@@ -40,6 +62,14 @@ const std::vector<BadFile>& badFiles() {
              file.exec(R"(INSERT INTO c VALUES ('t', 'c'))");
          },
          {"WITHOUT ROWID"}},
+        // SQLite's three names for a row's rowid all taken by fields: no row can be named.
+        {"EveryRowidNameTaken",
+         [](const std::string& path) {
+             SqliteFile file(path);
+             file.exec(R"(CREATE TABLE c("题目" TEXT, "内容" TEXT, rowid, _rowid_, OID))");
+             file.exec(R"(INSERT INTO c VALUES ('t', 'c', 1, 1, 1))");
+         },
+         {"rowid, _rowid_ 和 oid", "无法区分各条记录"}},
         {"View",
          [](const std::string& path) {
              SqliteFile file(path);

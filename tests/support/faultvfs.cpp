@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <new>
 #include <optional>
@@ -145,7 +148,10 @@ private:
         sqlite3_file base;
         Impl* vfs;
         TrackedFile* tracked;
+        const std::string* name;  // the key of tracked in files_
         sqlite3_file* disk;
+        // "unix" syncs the folder at the first sync of a journal it opened to create.
+        bool syncsFolder;
     };
     static constexpr int kDiskFileOffset = (sizeof(File) + alignof(sqlite3_int64) - 1) /
                                            alignof(sqlite3_int64) * alignof(sqlite3_int64);
@@ -162,6 +168,11 @@ private:
     std::string writeOut(const std::string& name, TrackedFile& file,
                          const std::function<bool()>& keepsWrite);
     static int sizeOf(const File& file, sqlite3_int64* size);
+    // The folder's entries reach the disk: every delete in it so far stays done.
+    void folderSynced(const std::string& path);
+    // Puts back each file deleted without a sync of its folder that `keepsWrite` does not
+    // keep deleted, with the bytes it had on the disk; returns what went wrong.
+    std::string restoreUnsyncedDeletes(const std::function<bool()>& keepsWrite);
 
     // The VFS's calls.
     static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int flags,
@@ -221,6 +232,9 @@ private:
     sqlite3_vfs* disk_ = nullptr;
     sqlite3_vfs* previousDefault_ = nullptr;
     std::map<std::string, TrackedFile, std::less<>> files_;
+    // Counted files deleted while their folder was not synced afterwards, with the bytes each
+    // had on the disk: a power loss may bring them back.
+    std::map<std::string, std::string, std::less<>> unsyncedDeletes_;
     int openHandles_ = 0;
 
     bool counting_ = false;
@@ -316,6 +330,7 @@ void FaultVfs::Impl::powerLoss(const std::function<bool()>& keepsWrite) {
     for (auto& [name, file] : files_) {
         failures += writeOut(name, file, keepsWrite);
     }
+    failures += restoreUnsyncedDeletes(keepsWrite);
     disarm();
     if (!failures.empty()) {
         throw std::runtime_error("simulatePowerLoss: " + failures);
@@ -400,6 +415,35 @@ int FaultVfs::Impl::sizeOf(const File& file, sqlite3_int64* size) {
     return rc;
 }
 
+namespace {
+
+std::string folderOf(std::string_view path) {
+    return std::filesystem::path(path).parent_path().string();
+}
+
+}  // namespace
+
+void FaultVfs::Impl::folderSynced(const std::string& path) {
+    const std::string folder = folderOf(path);
+    std::erase_if(unsyncedDeletes_,
+                  [&folder](const auto& deleted) { return folderOf(deleted.first) == folder; });
+}
+
+std::string FaultVfs::Impl::restoreUnsyncedDeletes(const std::function<bool()>& keepsWrite) {
+    std::string failures;
+    for (const auto& [name, bytes] : std::exchange(unsyncedDeletes_, {})) {
+        if (keepsWrite()) {
+            continue;  // the folder's entry had reached the disk all the same
+        }
+        std::ofstream restored(name, std::ios::binary | std::ios::trunc);
+        if (!(restored << bytes)) {
+            failures += "cannot put back " + name + "; ";
+        }
+        files_[name].pending.clear();
+    }
+    return failures;
+}
+
 int FaultVfs::Impl::open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int flags,
                          int* outFlags) {
     Impl& self = of(vfs);
@@ -420,11 +464,13 @@ int FaultVfs::Impl::open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* 
         }
         return rc;
     }
-    TrackedFile& tracked = self.files_[name];
+    const auto entry = self.files_.try_emplace(name).first;
+    TrackedFile& tracked = entry->second;
     tracked.role = *role;
     ++tracked.openHandles;
     ++self.openHandles_;
-    of(handle) = File{{&kFileMethods}, &self, &tracked, disk};
+    const bool syncsFolder = *role == FileRole::Journal && (flags & SQLITE_OPEN_CREATE) != 0;
+    of(handle) = File{{&kFileMethods}, &self, &tracked, &entry->first, disk, syncsFolder};
     return SQLITE_OK;
 }
 
@@ -436,10 +482,23 @@ int FaultVfs::Impl::remove(sqlite3_vfs* vfs, const char* name, int syncDirectory
             return rc;
         }
     }
+    // What the disk holds of the file: a power loss before its folder is synced brings it back.
+    std::optional<std::string> onDisk;
+    if (role) {
+        std::ifstream file(name, std::ios::binary);
+        if (file) {
+            onDisk = std::string(std::istreambuf_iterator<char>(file), {});
+        }
+    }
     const int rc = self.disk_->xDelete(self.disk_, name, syncDirectory);
     const auto found = self.files_.find(std::string_view(name));
     if (found != self.files_.end() && (rc == SQLITE_OK || rc == SQLITE_IOERR_DELETE_NOENT)) {
         found->second.pending.clear();
+    }
+    if (rc == SQLITE_OK && syncDirectory != 0) {
+        self.folderSynced(name);
+    } else if (onDisk && rc != SQLITE_IOERR_DELETE_NOENT && rc != SQLITE_IOERR_DELETE) {
+        self.unsyncedDeletes_.emplace(name, std::move(*onDisk));
     }
     return rc;
 }
@@ -594,7 +653,12 @@ int FaultVfs::Impl::sync(sqlite3_file* handle, int flags) {
         }
     }
     pending.clear();
-    return file.disk->pMethods->xSync(file.disk, flags);
+    const int rc = file.disk->pMethods->xSync(file.disk, flags);
+    if (rc == SQLITE_OK && file.syncsFolder) {
+        file.syncsFolder = false;
+        file.vfs->folderSynced(*file.name);
+    }
+    return rc;
 }
 
 int FaultVfs::Impl::fileSize(sqlite3_file* handle, sqlite3_int64* size) {

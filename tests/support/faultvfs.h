@@ -22,8 +22,14 @@
 //
 // The disk: every write to a counted file stays in memory until an xSync of that file, as in
 // an operating system's cache, and every connection in this process sees it at once. An xSync
-// writes it out; a power loss drops it. Creating, deleting and truncating a file reach the
-// disk at once. The cache is written out when the FaultVfs ends.
+// writes it out; a power loss drops it. Creating and truncating a file reach the disk at once.
+// Deleting one does too, but the folder's entry for it reaches the disk only once the folder
+// is synced: by a delete that asks for it (SQLite asks for the journal's when synchronous is
+// EXTRA) or by the first sync of a journal opened to be created (as "unix" syncs its folder
+// then). Until then a power loss brings the file back with the bytes it had on the disk: a
+// deleted journal comes back hot and rolls back the transaction it had committed. A power
+// loss that keeps some writes keeps some such deletes too. The cache is written out when the
+// FaultVfs ends.
 //
 // Limits: one thread; rollback journal only (the files are not memory-mapped, so a WAL
 // database cannot be opened through it); every file it counts is changed only through it

@@ -94,7 +94,7 @@ void SqliteFile::insert(const Note& note) {
 
 void makeNotesFile(const std::string& path, const std::vector<Note>& notes) {
     makeNotesFileWithoutCounter(path, notes);
-    SqliteFile(path).exec(std::string(store::kCreateRowCounter));
+    SqliteFile(path).exec(store::createRowCounter());
 }
 
 void makeNotesFileWithoutCounter(const std::string& path, const std::vector<Note>& notes) {

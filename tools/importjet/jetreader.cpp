@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "fileformat.h"
 #include "importerror.h"
@@ -25,14 +26,33 @@ constexpr int kRowOffsetMask = 0x1fff;
 // A long value's length in its 12-byte header, without the flags that say where it is kept.
 constexpr std::uint32_t kLongValueLengthMask = 0x3fffffff;
 
+// A special file in the source's place, in words for the message that refuses it.
+const char* describe(store::SpecialFile kind) {
+    switch (kind) {
+        case store::SpecialFile::Folder:
+            return "a folder";
+        case store::SpecialFile::Fifo:
+            return "a FIFO (named pipe)";
+        case store::SpecialFile::CharacterDevice:
+            return "a character device";
+        case store::SpecialFile::BlockDevice:
+            return "a block device";
+        case store::SpecialFile::Socket:
+            return "a socket";
+        case store::SpecialFile::Other:
+            break;
+    }
+    return "a special file";
+}
+
+// Only a regular file is read: opening a FIFO waits for a writer, for ever.
 void checkSource(const std::string& path) {
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) {
+    if (!std::filesystem::exists(std::filesystem::status(path, error))) {
         throw ImportError(path + " does not exist");
     }
-    if (std::filesystem::is_directory(status)) {
-        throw ImportError(path + " is a folder, not a database file");
+    if (const std::optional<store::SpecialFile> special = store::specialFileAt(path)) {
+        throw ImportError(path + " is " + describe(*special) + ", not a database file");
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {

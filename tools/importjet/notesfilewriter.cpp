@@ -58,6 +58,8 @@ std::string createTemporaryFile(const std::string& target) {
 NotesFileWriter::TemporaryFile::~TemporaryFile() {
     if (!kept && !path.empty()) {
         std::remove(path.c_str());
+        // A write that failed may leave the journal behind: it belongs to no file now.
+        std::remove((path + "-journal").c_str());
     }
 }
 
@@ -68,10 +70,10 @@ NotesFileWriter::NotesFileWriter(std::string target) : target_(std::move(target)
     }
     temporary_.path = createTemporaryFile(target_);
     try {
+        // The file counts only once it is complete and moved into place, so it would need no
+        // journal; but the store's connection is defensive, and SQLite keeps one for such a
+        // connection. The journal holds little: the file starts empty.
         database_.open(temporary_.path);
-        // The file counts only once it is complete and moved into place, so it needs no
-        // journal; its one commit syncs it.
-        database_.exec("PRAGMA journal_mode = OFF");
         transaction_ = std::make_unique<store::Transaction>(database_);
     } catch (const store::StoreError& failure) {
         failWriting(failure);

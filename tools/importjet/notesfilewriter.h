@@ -2,8 +2,8 @@
 // transaction, into a temporary file beside the target. finish() moves that file into place
 // only when it is complete, and never over a file that exists - not even one that appeared
 // during the import. Until then the target does not exist; a writer destroyed unfinished
-// (an error, an interruption) removes its temporary file. It writes through the store's
-// connection, statements and transaction. Every failure is an ImportError carrying SQLite's
+// (an error, an interruption) removes its temporary file and its journal. It writes through the
+// store's connection, statements and transaction. Every failure is an ImportError carrying SQLite's
 // or the system's message.
 #pragma once
 

@@ -3,8 +3,13 @@
 // creates one. Open tells a missing file, an Access/Jet file and a file that is not a
 // database apart; every failure is a StoreError naming the file. A statement that finds the
 // file locked by another process waits for it a bounded time, then fails.
+//
+// The file may come from elsewhere, its schema with triggers of its own: every connection is
+// opened as SQLite advises for such files (defensive, schema not trusted, cells checked), and
+// a statement that runs past a time limit - a trigger that never ends - is stopped and fails.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +56,19 @@ public:
     // While set, a statement stops with SQLITE_INTERRUPT soon after progress is asked to stop.
     void stopWhenRequested(const WorkProgress* progress);
 
+    // How long one statement may run before it is stopped, unless setStatementTimeLimit()
+    // says otherwise: a statement of this program takes milliseconds, so one that runs for
+    // seconds runs a trigger of the file's that may never end.
+    static constexpr std::chrono::milliseconds kStatementTimeLimit{5000};
+    // For the connection's life, across reopening; zero: no limit, for long work, which
+    // legitimately runs for minutes.
+    void setStatementTimeLimit(std::chrono::milliseconds limit);
+    // True when the last statement that failed was stopped for running past the time limit:
+    // it failed with SQLITE_INTERRUPT and changed nothing.
+    bool stoppedForTime() const noexcept;
+    // What to tell the user of such a statement.
+    std::string timeLimitMessage() const;
+
     // Lets the statements run while it lives wait at most the given time for another
     // process's lock; then the wait the connection had before comes back, so limits nest.
     class WaitLimit {
@@ -69,8 +87,14 @@ private:
     struct Close {
         void operator()(sqlite3* db) const;
     };
-    static std::unique_ptr<sqlite3, Close> openHandle(const std::string& path);
+    // What the connection's progress handler looks at: a stop requested, or the time limit.
+    struct Watch;
 
+    static std::unique_ptr<sqlite3, Close> openHandle(const std::string& path);
+    void watch();
+
+    // Before the handle, so that it outlives every callback the handle makes.
+    std::unique_ptr<Watch> watch_;
     std::unique_ptr<sqlite3, Close> db_;
     std::string path_;
     int busyTimeoutMs_ = kBusyTimeoutMs;

@@ -1,8 +1,10 @@
 // What kind of database a file holds, told by its first bytes: the notes file this program
 // reads (SQLite), an Access/Jet file that import-jet converts, or anything else. A file that
-// cannot be read is Other.
+// cannot be read, and anything that is not a regular file, is Other: a FIFO or a device is
+// never read, as reading one may wait for ever.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,11 @@ namespace store {
 enum class FileFormat { Sqlite, Jet, Other };
 
 FileFormat fileFormatOf(const std::string& path);
+
+// What the path names when it is there but is not a regular file (symbolic links followed):
+// none for a regular file or a missing one. Only looks at the file's kind, never opens it.
+enum class SpecialFile { Folder, Fifo, CharacterDevice, BlockDevice, Socket, Other };
+std::optional<SpecialFile> specialFileAt(const std::string& path);
 
 // The command-line tool that converts an Access/Jet notes file, named in the error a user
 // meets when opening one.

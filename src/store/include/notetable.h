@@ -37,6 +37,7 @@ namespace store {
 
 class Database;
 class RowidList;
+class StoreError;
 class TitleIndex;
 struct PendingRecord;
 struct TableSchema;
@@ -96,6 +97,10 @@ public:
     const std::vector<Field>& fields() const noexcept;
     // Index of the named field (SQLite's case rule for ASCII letters), or -1.
     int fieldIndex(std::string_view name) const;
+    // Where the title's and the content's fields stand among the fields (notesfile.h names
+    // them); -1 while the table is not open. A table lacking either does not open.
+    int titleField() const noexcept;
+    int contentField() const noexcept;
 
     int count() const;
     // 1-based ordinal of the current record; -1 on an empty table or while a new record is
@@ -184,7 +189,7 @@ private:
     void requireField(int field) const;
     void prepareStatements();
     void loadCount();
-    bool addCounter();
+    bool rebuildCounter();
     std::optional<std::int64_t> scanFor(int field, std::string_view keyword, std::int64_t fromRowid,
                                         WorkProgress& progress);
     void openWorkConnection(Database& database, const WorkProgress& progress) const;
@@ -208,6 +213,7 @@ private:
     void postChange();
     void writeBack(std::int64_t rowid);
     [[noreturn]] void failWrite(const std::exception& cause) const;
+    std::string reasonOf(const StoreError& error) const;
     void showPendingRow();
     void hidePendingRow();
     void showPendingValues(std::vector<GridValue>& values) const;

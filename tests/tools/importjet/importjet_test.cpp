@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,12 +14,14 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "database.h"
 #include "mdbexport.h"
 #include "notetable.h"
 #include "process.h"
 #include "sqlitefile.h"
+#include "sqlnames.h"
 #include "tempdir.h"
 
 namespace {
@@ -235,10 +238,28 @@ TEST_P(ImportedTableTest, HoldsEveryFieldOfEveryRecordAsMdbExportPrintsIt) {
     }
 }
 
+// No sample has a field named 题目 or 内容: the store refuses its table, naming the fields the
+// table has. With its first two fields renamed as a notes table names them, it opens with every
+// value as imported.
 TEST_P(ImportedTableTest, OpensInTheStoreWithItsFirstAndLastRecords) {
     store::Database ado;
     store::NoteTable table1(ado);
     ado.open(target_);
+    try {
+        table1.open();
+        ADD_FAILURE() << "a table without the notes' fields opened";
+    } catch (const store::StoreError& refused) {
+        EXPECT_THAT(refused.what(), HasSubstr("没有字段 题目 和 内容, 它的字段是: " +
+                                              schema_[0].name + ", " + schema_[1].name));
+    }
+    const std::vector<std::string> notesNames = {"题目", "内容"};
+    {
+        testsupport::SqliteFile file(target_);
+        for (std::size_t f = 0; f < notesNames.size(); ++f) {
+            file.exec("ALTER TABLE c RENAME COLUMN " + store::quotedIdentifier(schema_[f].name) +
+                      " TO " + store::quotedIdentifier(notesNames[f]));
+        }
+    }
     table1.open();
     ASSERT_EQ(table1.count(), static_cast<int>(exported_.records.size()));
     ASSERT_EQ(table1.fields().size(), schema_.size());
@@ -246,7 +267,7 @@ TEST_P(ImportedTableTest, OpensInTheStoreWithItsFirstAndLastRecords) {
     for (std::size_t f = 0; f < schema_.size(); ++f) {
         const std::string& type = schema_[f].type;
         const store::Field& field = table1.fields()[f];
-        EXPECT_EQ(field.name, schema_[f].name);
+        EXPECT_EQ(field.name, f < notesNames.size() ? notesNames[f] : schema_[f].name);
         if (type.starts_with("Text (")) {
             EXPECT_EQ(field.kind, store::FieldKind::FixedText) << field.name;
             EXPECT_EQ(field.size, std::stoi(type.substr(6))) << field.name;
@@ -307,12 +328,11 @@ TEST(ImportJetTables, CopiesAnEmptyTable) {
     ASSERT_TRUE(result.exitedWith(0)) << result.describe();
     EXPECT_THAT(result.out, StartsWith("0 records copied"));
 
-    store::Database ado;
-    store::NoteTable table1(ado);
-    ado.open(target);
-    table1.open();
-    EXPECT_EQ(table1.count(), 0);
-    EXPECT_EQ(table1.fields().size(), 8u);
+    testsupport::SqliteFile file(target);
+    EXPECT_EQ(file.query("SELECT count(*) FROM c"),
+              (std::vector<std::vector<std::optional<std::string>>>{{"0"}}));
+    EXPECT_EQ(file.query("SELECT count(*) FROM pragma_table_info('c')"),
+              (std::vector<std::vector<std::optional<std::string>>>{{"8"}}));
 }
 
 TEST(ImportJetTables, FindsTheTableWhateverItsLetterCase) {
@@ -391,12 +411,19 @@ std::map<std::string, std::string> folderContents(const std::string& folder) {
     std::map<std::string, std::string> contents;
     for (const std::string& name : importjettest::folderEntries(folder)) {
         const std::filesystem::path path = std::filesystem::path(folder) / name;
+        if (std::filesystem::is_symlink(path)) {
+            contents[name] = "link to " + std::filesystem::read_symlink(path).string();
+            continue;
+        }
+        // A FIFO is never read: reading it would wait for a writer.
+        if (!std::filesystem::is_regular_file(path)) {
+            contents[name] = "not a regular file";
+            continue;
+        }
         std::ifstream file(path, std::ios::binary);
         std::ostringstream bytes;
         bytes << file.rdbuf();
-        contents[name] = std::filesystem::is_symlink(path)
-                             ? "link to " + std::filesystem::read_symlink(path).string()
-                             : bytes.str();
+        contents[name] = bytes.str();
     }
     return contents;
 }
@@ -419,6 +446,25 @@ const ErrorCase kErrors[] = {
      },
      1,
      {"is a folder, not a database file"},
+     ""},
+    // Opening a FIFO to read it waits for a writer, for ever.
+    {"SourceIsAFifo",
+     [](const auto& dir) {
+         if (::mkfifo(dir.file("old.mdb").c_str(), 0600) != 0) {
+             throw std::runtime_error("cannot make a FIFO");
+         }
+         return std::vector<std::string>{dir.file("old.mdb"), dir.file("c.mdb")};
+     },
+     1,
+     {"old.mdb is a FIFO (named pipe), not a database file"},
+     ""},
+    {"SourceIsACharacterDevice",
+     [](const auto& dir) {
+         std::filesystem::create_symlink("/dev/zero", dir.file("old.mdb"));
+         return std::vector<std::string>{dir.file("old.mdb"), dir.file("c.mdb")};
+     },
+     1,
+     {"old.mdb is a character device, not a database file"},
      ""},
     {"SourceIsNotAJetFile",
      [](const auto& dir) {

@@ -5,11 +5,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "tempdir.h"
 
@@ -53,6 +56,28 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return result;
 }
 
+// Waits for the program to end; one that runs past the time limit hangs and is killed.
+RunResult waitFor(pid_t pid, const std::string& program) {
+    const auto deadline = std::chrono::steady_clock::now() + kRunTimeLimit;
+    RunResult result;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &result.status, WNOHANG);
+        if (ended == pid) {
+            return result;
+        }
+        if (ended != 0) {
+            throw std::runtime_error("cannot wait for " + program + ": " + std::strerror(errno));
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &result.status, 0);
+            result.hung = true;
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 }  // namespace
 
 bool RunResult::exitedWith(int code) const {
@@ -60,6 +85,9 @@ bool RunResult::exitedWith(int code) const {
 }
 
 std::string RunResult::describe() const {
+    if (hung) {
+        return "killed after " + std::to_string(kRunTimeLimit.count()) + " s: it hung";
+    }
     std::string how = WIFEXITED(status)     ? "exit " + std::to_string(WEXITSTATUS(status))
                       : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                             : "status " + std::to_string(status);
@@ -91,10 +119,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& argume
     if (spawned != 0) {
         throw std::runtime_error("cannot run " + program + ": " + std::strerror(spawned));
     }
-    RunResult result;
-    if (waitpid(pid, &result.status, 0) != pid) {
-        throw std::runtime_error("cannot wait for " + program + ": " + std::strerror(errno));
-    }
+    RunResult result = waitFor(pid, program);
     // posix_spawnp reports a failed exec as exit status 127.
     if (result.exitedWith(127)) {
         throw std::runtime_error("cannot run " + program);

@@ -2,6 +2,7 @@
 // start the program at all throws, so that a missing tool fails the test loudly.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,7 +10,8 @@
 namespace importjettest {
 
 struct RunResult {
-    int status = 0;  // as waitpid reports it
+    int status = 0;     // as waitpid reports it
+    bool hung = false;  // killed for running past its time limit
     std::string out;
     std::string err;
 
@@ -22,6 +24,10 @@ struct Environment {
     std::vector<std::pair<std::string, std::string>> set;
     std::vector<std::string> unset;
 };
+
+// How long a run may take before it is taken to hang and killed: far longer than any run
+// of the tests takes.
+inline constexpr std::chrono::seconds kRunTimeLimit{120};
 
 // program is looked up on PATH when it has no slash.
 RunResult run(const std::string& program, const std::vector<std::string>& arguments,
