@@ -17,15 +17,16 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "casename.h"
 #include "desktop.h"
 #include "dialogpicture.h"
 #include "displaysession.h"
 #include "notesfile.h"
 #include "otherprograms.h"
 #include "programcopy.h"
+#include "readable.h"
 #include "sqlitefile.h"
 #include "tempdir.h"
 
@@ -322,7 +323,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseQuestionTest,
 
 // Text wider than the title box takes, brought in by each way that needs the real display:
 // the box keeps what fits of it, 50 bytes of GB2312 (a Latin letter takes one, a Chinese
-// character two), and the added note has that title.
+// character two), and the added note has that title. Latin letters alone cannot tell the
+// box's limit from the store's, which cuts a VARCHAR(50) title at 50 characters; Chinese ones
+// can.
 enum class Way { ContextMenuPaste, MiddleClick, Drop };
 
 struct TitleCase {
@@ -362,19 +365,24 @@ protected:
         ASSERT_TRUE(desktop_.waitUntilGone(*menu)) << "P did not choose from the context menu";
     }
 
-    // A drag from another program's window to the title box, with the steps a hand makes;
-    // the button goes up once the box has said it takes the drop.
+    // A drag from another program's window to the title box, with the steps a hand makes:
+    // up beside the editor to the box's height, then across into the box, so that no other
+    // control that takes text (the content box) is passed over. The button goes up once the
+    // box has said it takes the drop.
     void drop(WindowId editor, const QString& text) {
         display::DragSource& source = dragSource_.emplace(desktop_, text, kDragSourcePlace);
         const QPoint grip(80, 40);
         desktop_.moveTo(source.window(), grip);
         desktop_.press();
         ASSERT_TRUE(source.waitForLine("dragging")) << "no drag started: " << source.said();
-        const QPoint from = desktop_.session().origin(source.window()).value() + grip -
-                            desktop_.session().origin(editor).value();
-        constexpr int kSteps = 8;
-        for (int step = 1; step <= kSteps; ++step) {
-            desktop_.moveTo(editor, from + (kTitleBox - from) * step / kSteps);
+        const QPoint start = desktop_.session().origin(source.window()).value() + grip -
+                             desktop_.session().origin(editor).value();
+        const QPoint turn(start.x(), kTitleBox.y());
+        constexpr int kSteps = 4;
+        for (const auto& [from, to] : {std::pair(start, turn), std::pair(turn, kTitleBox)}) {
+            for (int step = 1; step <= kSteps; ++step) {
+                desktop_.moveTo(editor, from + (to - from) * step / kSteps);
+            }
         }
         ASSERT_TRUE(source.waitForLine("accepted"))
             << "the title box did not take the drag: " << source.said();
@@ -408,15 +416,21 @@ TEST_P(TitleBoxTest, KeepsFiftyBytes) {
     desktop_.keys(*message, {QStringLiteral("Return")});
     ASSERT_TRUE(desktop_.waitUntilGone(*message)) << "Enter did not dismiss the message";
 
-    const std::vector<Note> expected = {{repeated(tested.character, tested.kept), "typed content"}};
-    EXPECT_EQ(SqliteFile(notesFile()).notes(), expected);
+    const std::vector<Note> notes = SqliteFile(notesFile()).notes();
+    ASSERT_EQ(notes.size(), 1u) << "the note was not added";
+    EXPECT_EQ(QString::fromStdString(notes.front().first),
+              QString::fromStdString(repeated(tested.character, tested.kept)));
+    EXPECT_EQ(notes.front().second, "typed content");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, TitleBoxTest,
-                         testing::Values(TitleCase{"ContextMenuPaste", Way::ContextMenuPaste, "x",
-                                                   80, 50},
-                                         TitleCase{"MiddleClick", Way::MiddleClick, "长", 30, 25},
-                                         TitleCase{"Drop", Way::Drop, "y", 80, 50}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TitleBoxTest,
+    testing::Values(TitleCase{"ContextMenuPasteLatin", Way::ContextMenuPaste, "x", 80, 50},
+                    TitleCase{"ContextMenuPasteChinese", Way::ContextMenuPaste, "长", 30, 25},
+                    TitleCase{"MiddleClickLatin", Way::MiddleClick, "x", 80, 50},
+                    TitleCase{"MiddleClickChinese", Way::MiddleClick, "长", 30, 25},
+                    TitleCase{"DropLatin", Way::Drop, "y", 80, 50},
+                    TitleCase{"DropChinese", Way::Drop, "长", 30, 25}),
+    testsupport::CaseName());
 
 }  // namespace
