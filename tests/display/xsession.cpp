@@ -1,8 +1,8 @@
 #include "xsession.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QStringList>
-#include <QThread>
 
 #include <bit>
 #include <memory>
@@ -53,8 +53,11 @@ QImage toImage(const XImage& image) {
     return result;
 }
 
-std::string outputOf(QProcess& process) {
-    return (process.readAllStandardOutput() + process.readAllStandardError()).toStdString();
+// What a server wrote, for the message when it does not come up. Their output goes to files:
+// a pipe nobody reads would stop them once full.
+std::string logOf(const std::string& path) {
+    QFile log(QString::fromStdString(path));
+    return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
 }
 
 void stopProcess(QProcess& process) {
@@ -87,6 +90,7 @@ XSession::~XSession() {
 // Xvfb chooses a free display number itself and writes it to its output once it takes
 // connections.
 void XSession::startServer() {
+    server_.setStandardErrorFile(QString::fromStdString(runtime_.file("Xvfb.log")));
     server_.start(QStringLiteral("Xvfb"),
                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                    QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
@@ -101,7 +105,7 @@ void XSession::startServer() {
         server_.kill();
         server_.waitForFinished(kStopTimeoutMs);
         throw std::runtime_error("Xvfb did not start: " + server_.errorString().toStdString() +
-                                 "\n" + outputOf(server_));
+                                 "\n" + logOf(runtime_.file("Xvfb.log")));
     }
     const QString name = u':' + QString::fromLatin1(server_.readLine().trimmed());
     connection_ = XOpenDisplay(name.toLatin1().constData());
@@ -120,17 +124,19 @@ void XSession::startServer() {
 // Openbox has taken over once it owns the screen's window manager selection.
 void XSession::startWindowManager() {
     windowManager_.setProcessEnvironment(environment_);
+    windowManager_.setStandardOutputFile(QString::fromStdString(runtime_.file("openbox.log")));
+    windowManager_.setProcessChannelMode(QProcess::MergedChannels);
     windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     windowManager_.waitForStarted(kStartTimeoutMs);
     const Atom selection = XInternAtom(connection_, "WM_S0", False);
     const QDeadlineTimer deadline(kStartTimeoutMs);
     while (XGetSelectionOwner(connection_, selection) == None) {
-        if (deadline.hasExpired() || windowManager_.state() == QProcess::NotRunning) {
+        // Waiting for its end is what makes QProcess notice one, without an event loop.
+        if (windowManager_.waitForFinished(kPollMs) || deadline.hasExpired()) {
             throw std::runtime_error(
                 "openbox did not start: " + windowManager_.errorString().toStdString() + "\n" +
-                outputOf(windowManager_));
+                logOf(runtime_.file("openbox.log")));
         }
-        QThread::msleep(kPollMs);
     }
 }
 
