@@ -384,13 +384,29 @@ protected:
                 desktop_.moveTo(editor, from + (to - from) * step / kSteps);
             }
         }
-        ASSERT_TRUE(source.waitForLine("accepted"))
+        ASSERT_TRUE(acceptedAfterMoving(source, editor))
             << "the title box did not take the drag: " << source.said();
         desktop_.release();
         ASSERT_TRUE(source.waitForLine("dropped copy"))
             << "the drop was not taken: " << source.said();
     }
 
+    // Qt's drag tells the target no new place while it waits for the answer about the last
+    // one, nor afterwards: on a busy machine the last answer may be about a place beside the
+    // box, and the drag stands there. A hand moves on; so does this, a pixel to and fro in
+    // the box, until the box has answered that it takes the drop.
+    bool acceptedAfterMoving(display::DragSource& source, WindowId editor) const {
+        const QDeadlineTimer deadline(display::kWindowTimeoutMs);
+        for (int move = 0; !deadline.hasExpired(); ++move) {
+            if (source.waitForLine("accepted", kAnswerWaitMs)) {
+                return true;
+            }
+            desktop_.moveTo(editor, kTitleBox + QPoint(move % 2, 0));
+        }
+        return false;
+    }
+
+    static constexpr int kAnswerWaitMs = 500;
     // Left of the editor, which is centred on the 1024-pixel-wide screen.
     static constexpr QPoint kDragSourcePlace{10, 560};
 

@@ -10,7 +10,6 @@ namespace display {
 namespace {
 
 constexpr int kStartTimeoutMs = 15000;
-constexpr int kLineTimeoutMs = 10000;
 constexpr int kPollMs = 30;
 
 void end(QProcess& process) {
@@ -92,8 +91,8 @@ DragSource::~DragSource() {
     }
 }
 
-bool DragSource::waitForLine(const QByteArray& line) {
-    const QDeadlineTimer deadline(kLineTimeoutMs);
+bool DragSource::waitForLine(const QByteArray& line, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         while (helper_.canReadLine()) {
             said_ << helper_.readLine().trimmed();

@@ -34,6 +34,7 @@ class DragSource {
 public:
     // Its window's name.
     static inline const QString kName = QStringLiteral("drag source");
+    static constexpr int kLineTimeoutMs = 10000;
 
     // Returns once its window, at that place on the screen, is up.
     DragSource(const Desktop& desktop, const QString& text, QPoint place);
@@ -44,7 +45,7 @@ public:
     WindowId window() const { return window_; }
     // Waits for the helper to say the line ("dragging", "accepted", "dropped copy"), passing
     // over others; false when it does not in time.
-    bool waitForLine(const QByteArray& line);
+    bool waitForLine(const QByteArray& line, int timeoutMs = kLineTimeoutMs);
     // Every line it has said, for a failure's message.
     std::string said() const { return said_.join(' ').toStdString(); }
 
