@@ -43,8 +43,8 @@ public:
     enum class Button { Left = 1, Middle = 2, Right = 3 };
     // A click at a place in the window's client area.
     void click(WindowId window, QPoint place, Button button = Button::Left) const;
-    // Moves the pointer to a place in the window's client area, pressing or releasing the
-    // left button: the steps of a drag.
+    // Moves the pointer to a place in the window's client area; with press() and release() of
+    // the left button, the steps of a drag.
     void moveTo(WindowId window, QPoint place) const;
     void press() const;
     void release() const;
@@ -57,7 +57,7 @@ public:
     // Types the text into the focused window.
     void type(const QString& text) const;
 
-    // The visible windows, a line each: id and name.
+    // The visible windows that have a name, a line each: id and name.
     std::string describeWindows() const;
     const XSession& session() const { return session_; }
 
