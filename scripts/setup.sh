@@ -16,6 +16,8 @@ NOTES_PACKAGES=(
     mdbtools mdbtools-dev
     fonts-arphic-uming
     xvfb xauth
+    # The display tests: a window manager, real X input, the X selections, a dialog's pixels.
+    openbox xdotool xclip libx11-dev
     desktop-file-utils
     # Chinese typed through fcitx5 reaches a Qt 6 program only through this module; ibus's
     # comes with Qt.
