@@ -90,7 +90,7 @@ const std::string& largeFile() {
         file.exec(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )" +
                   std::to_string(kLargeFileNotes) +
                   R"() INSERT INTO c ("题目", "内容") SELECT '笔记 ' || i, '内容 ' || i FROM n)");
-        file.exec(std::string(store::kCreateRowCounter));
+        file.exec(store::createRowCounter());
         return made;
     }();
     return path;
