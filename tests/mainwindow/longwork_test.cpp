@@ -133,11 +133,27 @@ std::unique_ptr<ProgramWindows> programOver(const std::vector<Note>& notes, int 
     return program;
 }
 
+// A file whose own trigger makes each delete cost some tens of microseconds, so that deleting
+// every note lasts long enough to be stopped halfway on a fast machine too.
+std::unique_ptr<ProgramWindows> programOverSlowDeletes(const std::vector<Note>& notes) {
+    auto program = std::make_unique<ProgramWindows>();
+    testsupport::makeNotesFile(program->databasePath(), notes);
+    SqliteFile file(program->databasePath());
+    file.exec("CREATE TABLE slowness (x)");
+    file.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+              "INSERT INTO slowness SELECT i FROM n");
+    file.exec("CREATE TRIGGER slow_delete AFTER DELETE ON c "
+              "BEGIN SELECT count(*) FROM slowness a, slowness b; END");
+    program->progressDelayMs = 0;
+    program->start();
+    return program;
+}
+
 class StopDeleteAllTest : public testing::TestWithParam<StopWay> {};
 
 TEST_P(StopDeleteAllTest, StoppedHalfWayKeepsEveryNote) {
-    const std::vector<Note> notes = manyNotes(100000);
-    const auto program = programOver(notes);
+    const std::vector<Note> notes = manyNotes(20000);
+    const auto program = programOverSlowDeletes(notes);
     const std::string countLine = program->countLine();
     program->dialogs.answerNext(true);
     // Stopped once the bar shows that notes have gone: they come back with the rollback.
@@ -155,8 +171,8 @@ TEST_P(StopDeleteAllTest, StoppedHalfWayKeepsEveryNote) {
     EXPECT_THAT(program->dialogs.shown(),
                 ElementsAre(Entry{Kind::Confirm, QString::fromUtf8(texts::kAskDeleteAll)}));
     EXPECT_EQ(program->countLine(), countLine);
-    EXPECT_EQ(program->main().notes().count(), 100000);
-    EXPECT_EQ(program->grid().model()->rowCount(), 100000);
+    EXPECT_EQ(program->main().notes().count(), 20000);
+    EXPECT_EQ(program->grid().model()->rowCount(), 20000);
     EXPECT_EQ(program->fileNotes().size(), notes.size());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
