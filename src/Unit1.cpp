@@ -51,6 +51,7 @@ const QString kCountLine = u"现在共有内容:%1条"_s;
 constexpr QStringView kAskQuit = u"真的要退出吗?";
 const QString kAskDelete = u"真的要删除\"%1\"这个内容吗?"_s;
 constexpr QStringView kDeleted = u"删除成功";
+constexpr QStringView kChangedElsewhere = u"这条笔记已被其他程序修改, 没有删除任何内容";
 constexpr QStringView kAskDeleteAll = u"真的要全部删除吗?";
 constexpr QStringView kAllDeleted = u"已经全部删除";
 
@@ -204,6 +205,14 @@ void Tform1::connectSignals() {
             [this](const QModelIndex& current) { gridRowChanged(current.row()); });
     connect(&DataSource1, &NoteModel::currentRowChanged, this, &Tform1::cursorMoved);
     connect(&DataSource1, &NoteModel::currentReadable, this, &Tform1::showContent);
+    // The file another program put in place of the one shown is opened as at start.
+    connect(&DataSource1, &NoteModel::fileReplaced, this, [this] {
+        if (table1.isOpen()) {
+            writeRecordCount();
+        } else {
+            barPanel0->clear();
+        }
+    });
     connect(Splitter2, &QSplitter::splitterMoved, this, [this](int gridWidth) {
         // A grid dragged this narrow would show nothing useful: it goes altogether.
         if (gridWidth > 0 && gridWidth <= kMinimumPaneWidth) {
@@ -386,6 +395,11 @@ void Tform1::btndelClick() {
         table1.remove();
         writeRecordCount();
         dialogs_.message(kDeleted.toString());
+    } catch (const store::NoteChangedElsewhere&) {
+        // Not a failure but a note the user did not see: they are told, and see it now.
+        dialogs_.message(kChangedElsewhere.toString());
+    } catch (const store::FileReplaced& replaced) {
+        dialogs_.message(QString::fromUtf8(replaced.what()));
     } catch (const std::exception&) {
         // Deleting stays silent when it fails; what was deleted stays deleted.
     }
@@ -400,6 +414,9 @@ void Tform1::btndelallClick() {
         table1.removeAll();
         writeRecordCount();
         dialogs_.message(kAllDeleted.toString());
+    } catch (const store::FileReplaced& replaced) {
+        // Not the file the user agreed to empty: nothing is deleted, and they are told.
+        dialogs_.message(QString::fromUtf8(replaced.what()));
     } catch (const std::exception&) {
         // As for one note: a failure ends the command silently.
     }

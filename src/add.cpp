@@ -38,6 +38,8 @@ constexpr QStringView kBlankMessage = u"题目或内容不能为空";
 constexpr QStringView kDuplicateMessage = u"该题目已经存在,请更改题目";
 constexpr QStringView kAddedMessage = u"添加成功!";
 constexpr QStringView kModifiedMessage = u"修改成功!";
+constexpr QStringView kSavedAsNewMessage =
+    u"这条笔记已被其他程序修改或删除, 您的修改已另存为一条新笔记";
 constexpr QStringView kFailureMessage = u"在添加过程中发生错误,请检查您的内容是否过多";
 
 // Blank when nothing is left after cutting characters of code 0 to 32 from both ends: spaces,
@@ -127,6 +129,9 @@ void Tad::openForAdd() {
 void Tad::openForModify(const QString& title, const QString& content) {
     edittm->showText(title);
     Memo1->setPlainText(content);
+    // As the boxes hold them: a box that still holds this was not changed, and is not written.
+    filledTitle_ = edittm->text();
+    filledContent_ = memoText(*Memo1);
     showInMode(kEditCaption);
 }
 
@@ -135,23 +140,6 @@ void Tad::showInMode(const char16_t* caption) {
     show();
     raise();
     activateWindow();
-}
-
-// True when the box, which shows a stored text as boxForm gives it, shows what the file holds
-// for the current note now and the pending record holds nothing else for the field. A file
-// that cannot be read now cannot tell: the box is written, or kept pending with the note.
-bool Tad::showsWhatIsStored(store::NoteField noteField, const QString& shown,
-                            QString (*boxForm)(std::string_view)) const {
-    store::NoteTable& table = form1->notes();
-    const int field = table.fieldIndex(noteField.name);
-    std::optional<std::string> stored;
-    try {
-        stored = table.fileText(field);
-    } catch (const store::StoreError&) {
-        return false;
-    }
-    const std::optional<std::string> pending = table.pendingText(field);
-    return stored && boxForm(*stored) == shown && (!pending || boxForm(*pending) == shown);
 }
 
 void Tad::BitBtn1Click() {
@@ -166,8 +154,7 @@ void Tad::BitBtn1Click() {
         store::NoteTable& table = form1->notes();
         if (addMode) {
             // The count and the duplicate check below are of the notes the file holds now.
-            // Modify does not look: it writes the note it was opened on, even one another
-            // program has deleted meanwhile.
+            // Modify does not look: it writes to the note it was opened on, as it was shown.
             table.refreshIfChangedElsewhere();
         }
         if (addMode && table.pendingIsNew()) {
@@ -182,14 +169,18 @@ void Tad::BitBtn1Click() {
             dialogs_.message(kDuplicateMessage.toString());
             return;
         }
-        // Modify writes a box unless it shows exactly what the file holds for the note now:
-        // a stored value the boxes cannot hold exactly (binary data, a title longer than its
-        // field) stays as it is unless edited, and what another program wrote meanwhile gives
-        // way to what the boxes show.
-        const bool writeTitle =
-            addMode || !showsWhatIsStored(store::kTitleField, title, NoteModel::fromStore);
-        const bool writeContent =
-            addMode || !showsWhatIsStored(store::kContentField, content, NoteModel::linesShown);
+        // Modify writes only a box the user changed, or one whose field an earlier change the
+        // file refused still holds: a value the boxes cannot hold exactly (binary data, a lone
+        // CR) stays as it is unless edited. The store writes the change only to the note as it
+        // was shown, or keeps it as a note of its own. A new note takes both boxes.
+        const bool writesNew = addMode || table.pendingIsNew() || table.count() == 0;
+        const auto writesBox = [&](std::string_view field, const QString& box,
+                                   const QString& filled) {
+            return writesNew || box != filled ||
+                   (table.hasPending() && table.pendingText(table.fieldIndex(field)));
+        };
+        const bool writeTitle = writesBox(store::kTitleField.name, title, filledTitle_);
+        const bool writeContent = writesBox(store::kContentField.name, content, filledContent_);
         // In add mode the begun edit changes nothing and Append drops it; on an empty table
         // Begin edit itself starts the new note that modify mode writes.
         table.beginEdit();
@@ -202,12 +193,18 @@ void Tad::BitBtn1Click() {
         if (writeContent) {
             table.setField(store::kContentField.name, NoteModel::linesStored(content));
         }
-        table.post();
+        const store::Posted posted = table.post();
         form1->writeRecordCount();
-        dialogs_.message((addMode ? kAddedMessage : kModifiedMessage).toString());
+        dialogs_.message((posted == store::Posted::AsNewNote ? kSavedAsNewMessage
+                          : addMode                          ? kAddedMessage
+                                                             : kModifiedMessage)
+                             .toString());
         emptyBoxes();
         showMainWindow();
         hide();
+    } catch (const store::FileReplaced& replaced) {
+        // The boxes keep their text for the file now shown, where the note is pending as new.
+        dialogs_.message(QString::fromUtf8(replaced.what()));
     } catch (const std::exception&) {
         // The note stays pending in the store; the user still has the text to try again.
         dialogs_.message(kFailureMessage.toString());

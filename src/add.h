@@ -48,8 +48,6 @@ private:
     void createLayout();
     void connectSignals();
     void showInMode(const char16_t* caption);
-    bool showsWhatIsStored(store::NoteField field, const QString& shown,
-                           QString (*boxForm)(std::string_view)) const;
     void emptyBoxes();
     // Shows the main window and brings it to the front.
     void showMainWindow();
@@ -61,6 +59,9 @@ private:
     QPushButton* BitBtn2 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
+    // What modify put in the boxes, as they hold it.
+    QString filledTitle_;
+    QString filledContent_;
 };
 
 extern Tad* ad;

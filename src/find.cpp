@@ -207,6 +207,11 @@ void Tfin::SpeedButton1Click() {
         // Stopped by the user: the cursor stays where it was, and nothing is said.
         enableKeywordBox();
         return;
+    } catch (const store::FileReplaced& replaced) {
+        // Not the notes the user sees: no search, and they are told.
+        dialogs_.message(QString::fromUtf8(replaced.what()));
+        enableKeywordBox();
+        return;
     } catch (const std::exception&) {
         // A failure leaves the cursor wherever it stood when the failure came.
         enableKeywordBox();
@@ -234,6 +239,10 @@ void Tfin::SpeedButton2Click() {
             return;
         }
     } catch (const store::WorkStopped&) {
+        enableKeywordBox();
+        return;
+    } catch (const store::FileReplaced& replaced) {
+        dialogs_.message(QString::fromUtf8(replaced.what()));
         enableKeywordBox();
         return;
     } catch (const std::exception&) {

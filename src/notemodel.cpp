@@ -255,3 +255,7 @@ void NoteModel::rereadCurrent() {
 void NoteModel::currentChanged(int row) {
     markCurrent(row);
 }
+
+void NoteModel::fileReopened() {
+    emit fileReplaced();
+}

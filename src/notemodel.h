@@ -73,6 +73,8 @@ signals:
     // The current note, which could not be read when it was last asked for, may be readable
     // now: a view that shows it reads it again.
     void currentReadable();
+    // The table opened the file another program put in the place of its own, or tried to.
+    void fileReplaced();
 
 private:
     using Row = std::vector<store::GridValue>;
@@ -83,6 +85,7 @@ private:
     void rowsRemoved(int first, int count) override;
     void rowChanged(int row) override;
     void currentChanged(int row) override;
+    void fileReopened() override;
 
     const Row* cachedRow(int row) const;
     void readAgainLater() const;

@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -70,6 +71,15 @@ void defendAgainstTheFile(sqlite3* db, const std::string& path) {
     for (const char* sql : {"PRAGMA trusted_schema = OFF", "PRAGMA cell_size_check = ON"}) {
         check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), path);
     }
+}
+
+// The device and inode of the file the path names now; none when it names nothing.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> identityAt(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return std::pair<std::uint64_t, std::uint64_t>(status.st_dev, status.st_ino);
 }
 
 }  // namespace
@@ -173,9 +183,15 @@ void Database::watch() {
 void Database::open(const std::string& path) {
     close();
     db_ = openHandle(path);
+    // Just after SQLite has read the file through its own descriptor.
+    identity_ = identityAt(path);
     watch();
     path_ = path;
     busyTimeoutMs_ = kBusyTimeoutMs;
+}
+
+bool Database::isFileAtPath() const {
+    return identity_ && identityAt(path_) == identity_;
 }
 
 bool Database::isReadOnly() const {
@@ -188,9 +204,14 @@ bool Database::reopenIfNowWritable() {
     }
     // The old handle closes once the statements prepared on it are finalised.
     db_ = openHandle(path_);
+    identity_ = identityAt(path_);
     watch();
     sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
     return true;
+}
+
+std::int64_t Database::lastInsertRowid() const {
+    return sqlite3_last_insert_rowid(handle());
 }
 
 std::int64_t Database::changes() const {
@@ -242,6 +263,7 @@ Database::WaitLimit::~WaitLimit() {
 void Database::close() noexcept {
     db_.reset();
     path_.clear();
+    identity_.reset();
 }
 
 sqlite3* Database::handle() const {

@@ -248,7 +248,8 @@ bool NoteTable::refreshIfChangedElsewhere() {
     if (pending_) {
         // The pending record stands on a row of the rows as they are: they are read again
         // once it is settled. Values are read again at once; a change keeps the note's values
-        // as read, which are what is written back should another program have deleted it.
+        // as read: the note as it was shown, which the change is written to only while the
+        // file holds it so.
         rowsStale_ = true;
         if (pending_->isNew) {
             currentCache_.reset();
@@ -387,20 +388,26 @@ void NoteTable::moveTo(int row) {
     setCurrent(row);
 }
 
-// Every field of the record with the rowid; all absent when the file holds none.
-NoteTable::Values NoteTable::readRow(std::int64_t rowid) {
+// Every field of the record with the rowid; none when the file holds no such record.
+std::optional<NoteTable::Values> NoteTable::readRecord(std::int64_t rowid) {
     Statement& select = statements_->selectRow;
-    Values values(fields().size());
     ResetGuard reset(select);
     select.bind(1, rowid);
-    if (select.step()) {
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (!select.isNull(static_cast<int>(i))) {
-                values[i] = std::string(select.text(static_cast<int>(i)));
-            }
+    if (!select.step()) {
+        return std::nullopt;
+    }
+    Values values(fields().size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!select.isNull(static_cast<int>(i))) {
+            values[i] = std::string(select.text(static_cast<int>(i)));
         }
     }
     return values;
+}
+
+// The same, all fields absent when the file holds no such record.
+NoteTable::Values NoteTable::readRow(std::int64_t rowid) {
+    return readRecord(rowid).value_or(Values(fields().size()));
 }
 
 const NoteTable::Values& NoteTable::currentValues() {
@@ -495,6 +502,8 @@ bool NoteTable::titleEquals(std::int64_t rowid, std::string_view title) {
 
 std::optional<int> NoteTable::findContaining(int field, std::string_view keyword, int fromRow) {
     requireOpen();
+    // The scan reads through a connection of its own, opened by the path.
+    requireFileAtPath();
     refreshIfChangedElsewhere();
     settle();
     requireField(field);
@@ -578,16 +587,20 @@ void NoteTable::beginEdit() {
     if (pending_) {
         return;
     }
-    pending_ = std::make_unique<PendingRecord>(
-        PendingRecord{count() == 0, std::vector<std::optional<std::string>>(fields().size())});
+    startPending(count() == 0);
 }
 
 void NoteTable::append() {
     requireOpen();
     refreshIfChangedElsewhere();
     settle();
-    pending_ = std::make_unique<PendingRecord>(
-        PendingRecord{true, std::vector<std::optional<std::string>>(fields().size())});
+    startPending(true);
+}
+
+void NoteTable::startPending(bool isNew) {
+    pending_ = std::make_unique<PendingRecord>();
+    pending_->isNew = isNew;
+    pending_->values.resize(fields().size());
 }
 
 void NoteTable::setField(std::string_view name, std::string_view text) {
@@ -636,6 +649,78 @@ std::string NoteTable::reasonOf(const StoreError& error) const {
                : error.what();
 }
 
+void NoteTable::requireFileAtPath() {
+    if (!connection_.isFileAtPath()) {
+        reopenReplacedFile();
+    }
+}
+
+// Another program put another file in the place of the one the windows show, or removed it:
+// the connection still reads the old one, whose journal's name is now the new file's, so
+// nothing more is written through it and no connection is opened by the path for it. The file
+// now at the path is opened as at start; what was pending goes with it as a new record, so
+// that nothing the user wrote is lost and no note of the new file is changed unseen.
+void NoteTable::reopenReplacedFile() {
+    const std::string path = connection_.path();
+    const auto pending = pendingAsShown();
+    const bool hadPending = pending_ != nullptr;
+    close();
+    try {
+        connection_.open(path);
+        open();
+    } catch (const StoreError& error) {
+        connection_.close();
+        notify([](TableObserver& o) { o.fileReopened(); });
+        throw FileReplaced("数据库文件 " + path +
+                           " 已被另一个文件替换或已被移走, 没有写入任何内容. " +
+                           "新的文件无法打开: " + error.what());
+    }
+    if (hadPending) {
+        keepPendingAsNew(pending);
+    }
+    notify([](TableObserver& o) { o.fileReopened(); });
+    throw FileReplaced(
+        "数据库文件 " + path +
+        " 已被另一个文件替换, 没有写入任何内容. 现在显示的是这个新的文件, 请查看后再试");
+}
+
+// The pending record's values by field name: what was assigned and, for a change, the note's
+// other fields as they were shown.
+std::vector<std::pair<std::string, std::optional<std::string>>> NoteTable::pendingAsShown() {
+    std::vector<std::pair<std::string, std::optional<std::string>>> values;
+    if (!pending_) {
+        return values;
+    }
+    if (!pending_->isNew) {
+        try {
+            takeShownValues();
+        } catch (const StoreError&) {
+            // Not read and not readable now: only what was assigned is kept.
+        }
+    }
+    for (std::size_t i = 0; i < fields().size(); ++i) {
+        std::optional<std::string> value = pending_->values[i];
+        if (!value && pending_->shown) {
+            value = (*pending_->shown)[i];
+        }
+        values.emplace_back(fields()[i].name, std::move(value));
+    }
+    return values;
+}
+
+// As a new record the file refused: the views show it after the last row, with the cursor.
+void NoteTable::keepPendingAsNew(
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& values) {
+    startPending(true);
+    for (const auto& [name, value] : values) {
+        const int field = fieldIndex(name);
+        if (field >= 0 && value) {
+            pending_->values[static_cast<std::size_t>(field)] = value;
+        }
+    }
+    showPendingRow();
+}
+
 // A file that was write-protected when it was opened may have been made writable since.
 void NoteTable::reconnectForWriting() {
     if (connection_.reopenIfNowWritable()) {
@@ -645,18 +730,19 @@ void NoteTable::reconnectForWriting() {
     }
 }
 
-void NoteTable::post() {
+Posted NoteTable::post() {
     requireOpen();
     if (!pending_) {
-        return;
+        return Posted::AsShown;
     }
+    requireFileAtPath();
     try {
         reconnectForWriting();
         if (pending_->isNew) {
             postNew();
-        } else {
-            postChange();
+            return Posted::AsShown;
         }
+        return postChange();
     } catch (const StoreError& error) {
         if (pending_ && pending_->isNew) {
             showPendingRow();
@@ -701,7 +787,7 @@ void NoteTable::postNew() {
         }
         insert.run();
     }
-    const std::int64_t rowid = sqlite3_last_insert_rowid(connection_.handle());
+    const std::int64_t rowid = connection_.lastInsertRowid();
     const std::uint32_t hash = pendingTitleHash();
     pending_.reset();
     hidePendingRow();
@@ -725,56 +811,111 @@ void NoteTable::postNew() {
     setCurrent(row);
 }
 
-void NoteTable::postChange() {
-    const std::vector<int> assigned = pending_->assignedFields();
-    if (assigned.empty()) {
-        pending_.reset();
-        return;
+// The record as the windows show it: taken when a change first needs it.
+void NoteTable::takeShownValues() {
+    if (!pending_->shown) {
+        pending_->rowid = rowidAt(current_);
+        pending_->shown = currentValues();
     }
-    Statement& update = statements_->writes.update(assigned);
-    const std::int64_t rowid = rowidAt(current_);
-    {
-        ResetGuard reset(update);
-        int parameter = 1;
-        for (const int field : assigned) {
-            update.bind(parameter++, *pending_->values[static_cast<std::size_t>(field)]);
+}
+
+void NoteTable::bindValues(Statement& statement, int first, const Values& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int parameter = first + static_cast<int>(i);
+        if (values[i]) {
+            statement.bind(parameter, *values[i]);
+        } else {
+            statement.bindNull(parameter);
         }
-        update.bind(parameter, rowid);
-        update.run();
     }
-    if (sqlite3_changes(connection_.handle()) == 0) {
-        writeBack(rowid);
+}
+
+// The rowid of a record holding exactly these values, wherever the file holds it now (another
+// program may have given it a new rowid, as VACUUM does). A record shown with no value at all
+// was never there to be seen: it is not looked for, lest an empty record of another program's
+// be taken for it.
+std::optional<std::int64_t> NoteTable::rowidShowing(const Values& shown) {
+    if (std::none_of(shown.begin(), shown.end(), [](const auto& value) { return value; })) {
+        return std::nullopt;
     }
-    if (pending_->values[static_cast<std::size_t>(schema_->titleField)]) {
-        titles_->changed(current_, pendingTitleHash());
+    Statement& find = statements_->writes.findShown();
+    ResetGuard reset(find);
+    bindValues(find, 1, shown);
+    return find.step() ? std::optional(find.int64(0)) : std::nullopt;
+}
+
+bool NoteTable::updateShown(std::int64_t rowid, const std::vector<int>& assigned) {
+    Statement& update = statements_->writes.updateShown(assigned);
+    ResetGuard reset(update);
+    int parameter = 1;
+    for (const int field : assigned) {
+        update.bind(parameter++, *pending_->values[static_cast<std::size_t>(field)]);
     }
+    update.bind(parameter, rowid);
+    bindValues(update, parameter + 1, *pending_->shown);
+    update.run();
+    return connection_.changes() == 1;
+}
+
+// A change is written only to the record the user saw, as they saw it: at its rowid, or, when
+// another program gave it another, wherever the file holds it. When the file holds it no more
+// (another program changed or deleted it), the change is kept as a record of its own, the
+// fields not changed as they were shown: nothing the user wrote is lost, and nothing another
+// program wrote is overwritten.
+Posted NoteTable::postChange() {
+    const std::vector<int> assigned = pending_->assignedFields();
+    takeShownValues();
+    const Values& shown = *pending_->shown;
+    const std::int64_t seenAt = pending_->rowid;
+    // With nothing assigned nothing is written, as long as the file still holds what was shown.
+    const bool inPlace =
+        assigned.empty() ? readRecord(seenAt) == shown : updateShown(seenAt, assigned);
+    std::optional<std::int64_t> written = seenAt;
+    Posted posted = Posted::AsShown;
+    if (!inPlace) {
+        written = rowidShowing(shown);
+        if (written && !assigned.empty() && !updateShown(*written, assigned)) {
+            written.reset();
+        }
+        if (!written) {
+            written = insertAsShownWithChange();
+            posted = Posted::AsNewNote;
+        }
+    }
+    const bool titleChanged =
+        pending_->values[static_cast<std::size_t>(schema_->titleField)].has_value();
+    const std::uint32_t hash = pendingTitleHash();
     pending_.reset();
     currentCache_.reset();
-    if (rowsStale_) {
-        reloadRows(rowid);
-        return;
+    if (rowsStale_ || !inPlace) {
+        reloadRows(written);
+        return posted;
+    }
+    if (titleChanged) {
+        titles_->changed(current_, hash);
     }
     const int row = current_;
     notify([row](TableObserver& o) { o.rowChanged(row); });
+    return posted;
 }
 
-// Another program deleted the record being changed. Dropping the change would lose what the
-// user wrote, so the record is written again under its rowid, keeping its place: the assigned
-// fields with the change, the others with what they held when the record was last read.
-void NoteTable::writeBack(std::int64_t rowid) {
-    Statement& insert = statements_->writes.insertWithRowid();
-    const bool readBefore = currentCache_ && currentCache_->first == rowid;
-    ResetGuard reset(insert);
-    insert.bind(1, rowid);
-    for (std::size_t i = 0; i < fields().size(); ++i) {
-        const std::optional<std::string>& assigned = pending_->values[i];
-        const std::optional<std::string>& value =
-            assigned || !readBefore ? assigned : currentCache_->second[i];
-        if (value) {
-            insert.bind(static_cast<int>(i) + 2, *value);  // unbound ones are NULL
+// The change as a new record: its assigned fields, and the others as the record was shown.
+std::int64_t NoteTable::insertAsShownWithChange() {
+    std::vector<int> every(fields().size());
+    for (std::size_t i = 0; i < every.size(); ++i) {
+        every[i] = static_cast<int>(i);
+    }
+    Values values = *pending_->shown;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (pending_->values[i]) {
+            values[i] = pending_->values[i];
         }
     }
+    Statement& insert = statements_->writes.insert(every);
+    ResetGuard reset(insert);
+    bindValues(insert, 1, values);
     insert.run();
+    return connection_.lastInsertRowid();
 }
 
 void NoteTable::cancel() {
@@ -814,13 +955,18 @@ void NoteTable::remove() {
     if (count() == 0) {
         throw StoreError("表 c 中没有记录可以删除");
     }
+    requireFileAtPath();
     const std::int64_t rowid = rowidAt(current_);
     try {
         reconnectForWriting();
-        Statement& deleteRow = statements_->writes.deleteRow();
-        ResetGuard reset(deleteRow);
-        deleteRow.bind(1, rowid);
-        deleteRow.run();
+        // The record as the windows show it: deleted only while the file holds it so.
+        const Values shown = currentValues();
+        if (!deleteShown(rowid, shown)) {
+            removeNotAsShown(rowid, shown);
+            return;
+        }
+    } catch (const NoteChangedElsewhere&) {
+        throw;
     } catch (const StoreError& error) {
         failWrite(error);
     }
@@ -834,8 +980,33 @@ void NoteTable::remove() {
     notify([now](TableObserver& o) { o.currentChanged(now); });
 }
 
+// The file no longer holds the record to delete at its rowid as it was shown. A record moved to
+// another rowid (as VACUUM moves them) goes from there; another record at the rowid - another
+// program changed the record, or put one of its own in its place - stays, and the user is
+// told; a record gone already is what the user asked for. The rows are read again in every
+// case.
+void NoteTable::removeNotAsShown(std::int64_t rowid, const Values& shown) {
+    const std::optional<std::int64_t> moved = rowidShowing(shown);
+    const bool deleted = moved && deleteShown(*moved, shown);
+    const bool replaced = !deleted && readRecord(rowid).has_value();
+    reloadRows(std::nullopt);
+    if (replaced) {
+        throw NoteChangedElsewhere();
+    }
+}
+
+bool NoteTable::deleteShown(std::int64_t rowid, const Values& shown) {
+    Statement& deleteRow = statements_->writes.deleteShown();
+    ResetGuard reset(deleteRow);
+    deleteRow.bind(1, rowid);
+    bindValues(deleteRow, 2, shown);
+    deleteRow.run();
+    return connection_.changes() == 1;
+}
+
 void NoteTable::removeAll() {
     requireOpen();
+    requireFileAtPath();
     refreshIfChangedElsewhere();
     settle();
     // In one transaction, so that all go or none do; a batch at a time, to tell how far it is.

@@ -1,9 +1,12 @@
 // The record between beginEdit() or append() and its post: a new record, or a change to the
 // current one, holding the values assigned to its fields. Only assigned fields are written; a
-// record with none assigned is dropped when it is settled.
+// record with none assigned is dropped when it is settled. A change keeps the record it is
+// for as the windows showed it, so that it is written only while the file holds that record
+// as shown.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +14,14 @@
 namespace store {
 
 struct PendingRecord {
+    using Values = std::vector<std::optional<std::string>>;
+
     bool isNew = false;
-    std::vector<std::optional<std::string>> values;  // by field; none where not assigned
+    Values values;  // by field; none where not assigned
+    // For a change: the record's rowid, and its values as the windows showed them, taken the
+    // first time they are needed.
+    std::int64_t rowid = 0;
+    std::optional<Values> shown;
 
     bool anyAssigned() const {
         return std::any_of(values.begin(), values.end(),

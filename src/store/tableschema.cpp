@@ -190,27 +190,36 @@ std::string TableSchema::insert(const std::vector<int>& assigned) const {
     return "INSERT INTO " + table() + " (" + names + ") VALUES (" + values + ")";
 }
 
-std::string TableSchema::insertWithRowid() const {
-    std::string names;
-    std::string values;
-    for (const Field& field : fields) {
-        names += ", " + quotedIdentifier(field.name);
-        values += ", ?";
+std::string TableSchema::holdsValues(int first) const {
+    std::string condition;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string parameter = "?" + std::to_string(first + static_cast<int>(i));
+        condition += (condition.empty() ? "" : " AND ") + std::string("CAST(") +
+                     quotedIdentifier(fields[i].name) + " AS TEXT) IS CAST(" + parameter +
+                     " AS TEXT) COLLATE BINARY";
     }
-    return "INSERT INTO " + table() + " (" + rowid + names + ") VALUES (?" + values + ")";
+    return condition;
 }
 
-std::string TableSchema::update(const std::vector<int>& assigned) const {
+std::string TableSchema::updateShown(const std::vector<int>& assigned) const {
     std::string assignments;
+    int parameter = 1;
     for (const int field : assigned) {
         assignments += (assignments.empty() ? "" : ", ") +
-                       quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name) + " = ?";
+                       quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name) + " = ?" +
+                       std::to_string(parameter++);
     }
-    return "UPDATE " + table() + " SET " + assignments + " WHERE " + rowid + " = ?";
+    return "UPDATE " + table() + " SET " + assignments + " WHERE " + rowid + " = ?" +
+           std::to_string(parameter) + " AND " + holdsValues(parameter + 1);
 }
 
-std::string TableSchema::deleteRow() const {
-    return "DELETE FROM " + table() + " WHERE " + rowid + " = ?";
+std::string TableSchema::deleteShown() const {
+    return "DELETE FROM " + table() + " WHERE " + rowid + " = ?1 AND " + holdsValues(2);
+}
+
+std::string TableSchema::findShown() const {
+    return "SELECT " + rowid + " FROM " + table() + " WHERE " + holdsValues(1) + " ORDER BY " +
+           rowid + " LIMIT 1";
 }
 
 std::string TableSchema::deleteFirstRows() const {

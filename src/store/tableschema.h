@@ -44,13 +44,20 @@ struct TableSchema {
     std::string selectAllRowids(bool withTitles) const;
     // A new row with the given fields, as parameters in their order; DEFAULT VALUES for none.
     std::string insert(const std::vector<int>& assigned) const;
-    // A new row with every field and rowid ?1, the fields as ?2 on.
-    std::string insertWithRowid() const;
-    // The given fields of the row with the rowid of the last parameter.
-    std::string update(const std::vector<int>& assigned) const;
-    std::string deleteRow() const;
+    // The given fields of the row whose rowid is the parameter after them and whose fields,
+    // every one, hold the values of the parameters after that: a row as it was shown.
+    std::string updateShown(const std::vector<int>& assigned) const;
+    // The row with rowid ?1 whose fields hold the values of the parameters from ?2 on.
+    std::string deleteShown() const;
+    // The first rowid of a row whose fields hold the values of the parameters ?1 on.
+    std::string findShown() const;
     // The first ?1 rows in rowid order.
     std::string deleteFirstRows() const;
+
+private:
+    // Every field holds the value of its parameter, from ?first on: byte for byte, NULL for
+    // NULL, whatever the field's type and collation.
+    std::string holdsValues(int first) const;
 };
 
 }  // namespace store

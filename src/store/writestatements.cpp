@@ -22,20 +22,20 @@ Statement& WriteStatements::insert(const std::vector<int>& assigned) {
     return found != nullptr ? *found : add(std::move(key), schema_.insert(assigned));
 }
 
-Statement& WriteStatements::update(const std::vector<int>& assigned) {
+Statement& WriteStatements::updateShown(const std::vector<int>& assigned) {
     std::string key = keyOf('U', assigned);
     Statement* found = cached(key);
-    return found != nullptr ? *found : add(std::move(key), schema_.update(assigned));
+    return found != nullptr ? *found : add(std::move(key), schema_.updateShown(assigned));
 }
 
-Statement& WriteStatements::insertWithRowid() {
-    Statement* found = cached("R");
-    return found != nullptr ? *found : add("R", schema_.insertWithRowid());
-}
-
-Statement& WriteStatements::deleteRow() {
+Statement& WriteStatements::deleteShown() {
     Statement* found = cached("D");
-    return found != nullptr ? *found : add("D", schema_.deleteRow());
+    return found != nullptr ? *found : add("D", schema_.deleteShown());
+}
+
+Statement& WriteStatements::findShown() {
+    Statement* found = cached("F");
+    return found != nullptr ? *found : add("F", schema_.findShown());
 }
 
 Statement* WriteStatements::cached(const std::string& key) {

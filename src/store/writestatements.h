@@ -1,5 +1,6 @@
 // The statements that write: a pending record's, one for each set of assigned fields it meets,
-// the write-back of a record another program deleted, and the delete of one record. Each is
+// and the delete of one record; a change and a delete act only on a record as it was shown, and
+// the lookup of such a record wherever it is now. Each is
 // prepared the first time it is needed - which compiles the file's triggers, and fails as a
 // write does when one cannot run - and kept for the connection's life.
 #pragma once
@@ -23,12 +24,12 @@ public:
 
     // INSERT of a new record with these fields as parameters, in order.
     Statement& insert(const std::vector<int>& assigned);
-    // UPDATE of these fields, then the rowid, as parameters.
-    Statement& update(const std::vector<int>& assigned);
-    // INSERT of a record with its rowid, then every field, as parameters.
-    Statement& insertWithRowid();
-    // DELETE of the record with the rowid given as the parameter.
-    Statement& deleteRow();
+    // UPDATE of these fields, then the rowid, then every field as shown, as parameters.
+    Statement& updateShown(const std::vector<int>& assigned);
+    // DELETE of the record with the rowid, then every field as shown, as parameters.
+    Statement& deleteShown();
+    // SELECT of the first rowid of a record with every field as shown, as parameters.
+    Statement& findShown();
 
 private:
     Statement* cached(const std::string& key);

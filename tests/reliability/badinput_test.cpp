@@ -1,8 +1,8 @@
 // Bad input through the program's windows, with scripted boxes: files the store refuses, files
-// with odd contents, odd typed text, a read-only file, a file another program holds locked,
-// and a note another program deletes while it is shown. Every case checks the text the user
-// sees and that the file changed only where the user asked for a change, reading it through a
-// connection of its own. What each case showed is printed as "[ shown ]" lines.
+// with odd contents, odd typed text, a read-only file and a file another program holds locked.
+// Every case checks the text the user sees and that the file changed only where the user asked
+// for a change, reading it through a connection of its own. What each case showed is printed as "[
+// shown ]" lines.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -392,6 +392,38 @@ TEST_F(OddFileTest, NotesOfOtherTypesKeepWhatTheUserDoesNotChange) {
         (Rows{{"integer", "42", "blob", "E4BDA0E5A5BD"}, {"integer", "8", "blob", "00FF41"}}));
 }
 
+// Contents the content box cannot hold byte for byte - binary data, a lone CR, a line or
+// paragraph separator - stay as they are when only the title is changed: a box the user did
+// not change is not written.
+struct UntouchedContentCase {
+    const char* name;
+    const char* content;  // SQL
+    const char* hexAfter;
+};
+
+class UntouchedContentTest : public OddFileTest,
+                             public testing::WithParamInterface<UntouchedContentCase> {};
+
+TEST_P(UntouchedContentTest, StaysAsItWas) {
+    startOn({testsupport::kNotesSchema,
+             std::string(R"(INSERT INTO c VALUES ('旧题目', )") + GetParam().content + ")"});
+    user.open(User::Mode::Modify);
+    retype(user.title(), QString::fromUtf8("新题目"));
+    user.confirm();
+
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(messageBox(kModified)));
+    EXPECT_EQ(query(R"(SELECT "题目", hex("内容") FROM c)"),
+              (Rows{{"新题目", GetParam().hexAfter}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, UntouchedContentTest,
+    testing::Values(UntouchedContentCase{"Binary", "x'00FF41'", "00FF41"},
+                    UntouchedContentCase{"LoneCarriageReturn", "'a' || char(13) || 'b'", "610D62"},
+                    UntouchedContentCase{"LineSeparator", "'a' || char(8232) || 'b'", "61E280A862"},
+                    UntouchedContentCase{"BareLineFeeds", "'a' || char(10) || 'b'", "610A62"}),
+    testsupport::CaseName());
+
 // ---------------------------------------------------------------------------------------
 // Control characters and lone surrogates in what the user enters. Keys carrying them insert
 // nothing; a paste or an input method puts them in the boxes. What is stored is UTF-8 all
@@ -653,75 +685,5 @@ TEST(LockedFileTest, GridAndContentViewDoNotHangWhileTheFileIsLocked) {
     EXPECT_EQ(program.content().toPlainText(), QString::fromStdString(notes[row + 1].second));
     EXPECT_EQ(program.fileNotes(), notes);
 }
-
-// ---------------------------------------------------------------------------------------
-// A note another program deletes while the program shows it. The program takes the delete up
-// as soon as the user acts in its windows, and the note that followed is current; a change
-// the user is already writing in the editor is written, the note back in its place.
-
-struct DeletedCase {
-    const char* name;
-    // Acts as the user, with the other program's delete at the moment the case chooses.
-    std::function<void(User&, const std::function<void()>& deleteTheNote)> act;
-    std::vector<Entry> boxes;
-    std::vector<Note> fileAfter;
-};
-
-class DeletedMeanwhileTest : public testing::TestWithParam<DeletedCase> {};
-
-TEST_P(DeletedMeanwhileTest, UserKeepsWhatTheyWrite) {
-    ProgramWindows program(kThree);
-    User user(program);
-    user.moveTo(1);
-    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容2"));
-    const auto deleteTheNote = [&program] {
-        SqliteFile(program.databasePath()).exec(R"(DELETE FROM c WHERE "题目" = '题目2')");
-    };
-
-    GetParam().act(user, deleteTheNote);
-
-    EXPECT_THAT(program.dialogs.shown(), ElementsAreArray(GetParam().boxes));
-    EXPECT_EQ(program.fileNotes(), GetParam().fileAfter);
-    EXPECT_FALSE(program.main().notes().hasPending());
-    showWhatTheUserSaw(program);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Commands, DeletedMeanwhileTest,
-    testing::Values(DeletedCase{"ModifyWhileTheEditorIsOpen",
-                                [](User& user, const std::function<void()>& deleteTheNote) {
-                                    user.open(User::Mode::Modify);
-                                    EXPECT_EQ(user.title().text(), QString::fromUtf8("题目2"));
-                                    deleteTheNote();
-                                    retype(user.memo(), QString::fromUtf8("我写的"));
-                                    user.confirm();
-                                },
-                                {messageBox(kModified)},
-                                {{"题目1", "内容1"}, {"题目2", "我写的"}, {"题目3", "内容3"}}},
-                    DeletedCase{"ModifyAfterwards",
-                                [](User& user, const std::function<void()>& deleteTheNote) {
-                                    deleteTheNote();
-                                    user.open(User::Mode::Modify);
-                                    EXPECT_EQ(user.title().text(), QString::fromUtf8("题目3"));
-                                    retype(user.memo(), QString::fromUtf8("我写的"));
-                                    user.confirm();
-                                },
-                                {messageBox(kModified)},
-                                {{"题目1", "内容1"}, {"题目3", "我写的"}}},
-                    DeletedCase{"DeleteAfterwards",
-                                [](User& user, const std::function<void()>& deleteTheNote) {
-                                    deleteTheNote();
-                                    user.pressYesTo("btndel");
-                                },
-                                {questionBox(askDelete("题目3")), messageBox(kDeleted)},
-                                {{"题目1", "内容1"}}},
-                    DeletedCase{"FindIt",
-                                [](User& user, const std::function<void()>& deleteTheNote) {
-                                    deleteTheNote();
-                                    user.find("SpeedButton1", QString::fromUtf8("内容2"));
-                                },
-                                {messageBox(kNotFoundFromFirst)},
-                                {{"题目1", "内容1"}, {"题目3", "内容3"}}}),
-    testsupport::CaseName());
 
 }  // namespace

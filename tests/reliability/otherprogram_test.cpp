@@ -135,17 +135,18 @@ TEST_F(OtherProgramTest, AfterTheLockGoesEverythingReadsAndThePendingNoteIsWritt
 }
 
 // A note another program deleted while the cursor stood on it, then changed through the
-// store: the change is written, the note back in its place.
+// store: the change is kept as a note of its own, after the last, with the note's other fields
+// as the store read them; the cursor stands on it.
 struct DeletedCase {
     const char* name;
     bool readBeforeTheDelete;
-    // The row afterwards: rowid, title, content, extra field.
-    std::vector<std::optional<std::string>> rowAfter;
+    // The new row: rowid, title, content, extra field.
+    std::vector<std::optional<std::string>> newRow;
 };
 
 class DeletedNoteTest : public testing::TestWithParam<DeletedCase> {};
 
-TEST_P(DeletedNoteTest, ChangeWritesTheNoteBack) {
+TEST_P(DeletedNoteTest, ChangeIsKeptAsANoteOfItsOwn) {
     const DeletedCase& test = GetParam();
     testsupport::TempDir dir;
     const std::string path = dir.file("c.mdb");
@@ -164,26 +165,30 @@ TEST_P(DeletedNoteTest, ChangeWritesTheNoteBack) {
     other.exec(R"(DELETE FROM c WHERE "题目" = 'b')");
     table1.beginEdit();
     table1.setField("内容", "changed");
-    ASSERT_NO_THROW(table1.post());
+    store::Posted posted = store::Posted::AsShown;
+    ASSERT_NO_THROW(posted = table1.post());
 
+    EXPECT_EQ(posted, store::Posted::AsNewNote);
     EXPECT_FALSE(table1.hasPending());
     EXPECT_EQ(table1.count(), 3);
-    EXPECT_EQ(table1.currentRow(), 1);
+    EXPECT_EQ(table1.currentRow(), 2);
     EXPECT_EQ(table1.fieldText(1), "changed");
     using Row = std::vector<std::optional<std::string>>;
     EXPECT_EQ(other.query(R"(SELECT rowid, "题目", "内容", "编号" FROM c ORDER BY rowid)"),
-              (std::vector<Row>{{"1", "a", "A", "1"}, test.rowAfter, {"3", "c", "C", "3"}}));
+              (std::vector<Row>{{"1", "a", "A", "1"}, {"3", "c", "C", "3"}, test.newRow}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Notes, DeletedNoteTest,
     testing::Values(
         // What the store read of the note before it went is kept beside the change.
-        DeletedCase{"ReadBeforeItWent", true, {"2", "b", "changed", "2"}},
-        // Never read: only the change can be written back.
-        DeletedCase{"NeverRead", false, {"2", std::nullopt, "changed", std::nullopt}}),
+        DeletedCase{"ReadBeforeItWent", true, {"4", "b", "changed", "2"}},
+        // Never read: only the change is there to keep.
+        DeletedCase{"NeverRead", false, {"4", std::nullopt, "changed", std::nullopt}}),
     testsupport::CaseName());
 
+// Deleting a note another program deleted already leaves the file as it is and the cursor
+// without it; one another program changed is not deleted.
 TEST(DeletedNoteTest, DeletingItAgainRemovesItFromTheCursorQuietly) {
     testsupport::TempDir dir;
     const std::string path = dir.file("c.mdb");
@@ -197,6 +202,22 @@ TEST(DeletedNoteTest, DeletingItAgainRemovesItFromTheCursorQuietly) {
     EXPECT_EQ(table1.count(), 1);
     EXPECT_EQ(table1.fieldText(0), "b");
     EXPECT_EQ(SqliteFile(path).notes(), (std::vector<testsupport::Note>{{"b", "B"}}));
+}
+
+TEST(DeletedNoteTest, DeletingOneAnotherProgramChangedDeletesNothing) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("c.mdb");
+    testsupport::makeNotesFile(path, {{"a", "A"}, {"b", "B"}});
+    store::Database ado;
+    store::NoteTable table1(ado);
+    ado.open(path);
+    table1.open();
+    ASSERT_EQ(table1.fieldText(1), "A");
+    SqliteFile(path).exec(R"(UPDATE c SET "内容" = 'A2' WHERE "题目" = 'a')");
+    EXPECT_THROW(table1.remove(), store::NoteChangedElsewhere);
+    EXPECT_EQ(table1.count(), 2);
+    EXPECT_EQ(table1.fieldText(1), "A2");
+    EXPECT_EQ(SqliteFile(path).notes(), (std::vector<testsupport::Note>{{"a", "A2"}, {"b", "B"}}));
 }
 
 // What the store shows after another program changed the file, once any operation has

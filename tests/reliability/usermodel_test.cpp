@@ -70,6 +70,7 @@ using usermodel::Reference;
 using Kind = testsupport::ScriptedDialogs::Kind;
 using testsupport::texts::kAdded;
 using testsupport::texts::kModified;
+using testsupport::texts::kSavedAsNew;
 namespace texts = testsupport::texts;
 
 // How long a check waits for the windows to show what they must: a note that could not be
@@ -670,9 +671,7 @@ private:
             reference_->confirmModify(title, content);
         }
         const auto& shown = program_->dialogs.shown();
-        const bool written =
-            shown.size() > boxesBefore_ && (shown.back().text.toStdString() == kAdded ||
-                                            shown.back().text.toStdString() == kModified);
+        const bool written = shown.size() > boxesBefore_ && isWritten(shown.back().text);
         if (written) {
             closed();
         } else {
@@ -690,13 +689,20 @@ private:
 
     // ---- what is checked
 
+    // The editor's messages that say the boxes were written.
+    static bool isWritten(const QString& message) {
+        const std::string text = message.toStdString();
+        return text == kAdded || text == kModified || text == kSavedAsNew;
+    }
+
     // A success message is up: the file holds exactly what the boxes show, for the note
-    // written - a new one's is the last rowid, a modified one's its own.
+    // written - a new one's is the last rowid (a modify kept as a note of its own too), a
+    // modified one's its own.
     void boxShown(const testsupport::ScriptedDialogs::Entry& entry) {
-        const std::string text = entry.text.toStdString();
-        if (text != kAdded && text != kModified) {
+        if (!isWritten(entry.text)) {
             return;
         }
+        const std::string text = entry.text.toStdString();
         const auto [title, content] = boxTexts_;
         const auto rows =
             reader_->query(R"(SELECT rowid, "题目", "内容" FROM c ORDER BY rowid DESC)");

@@ -90,11 +90,16 @@ std::string Reference::currentContent() const {
     if (!rowid) {
         return {};
     }
+    const bool read = readNote_ && readNote_->rowid == *rowid;
+    // While a change waits, the note as the program read it: what the change is for, whatever
+    // another program did to it since.
+    if (pending_ && read) {
+        return readNote_->content;
+    }
     if (const Note* note = noteOf(*rowid)) {
         return note->content;
     }
-    // Deleted by another program while a change to it waits: the values the program read.
-    return readNote_ && readNote_->rowid == *rowid ? readNote_->content : std::string{};
+    return read ? readNote_->content : std::string{};
 }
 
 void Reference::contentViewRead() {
@@ -142,6 +147,10 @@ std::optional<std::string> Reference::gridTitle(int row) const {
 void Reference::readCurrent() {
     const std::optional<std::int64_t> rowid = currentRowid();
     if (locked_ || !rowid || (pending_ && pending_->isNew)) {
+        return;
+    }
+    // A change keeps the note as it was read.
+    if (pending_ && readNote_ && readNote_->rowid == *rowid) {
         return;
     }
     if (const Note* note = noteOf(*rowid)) {
@@ -233,50 +242,81 @@ void Reference::settle() {
     }
 }
 
-void Reference::post() {
+Reference::Posted Reference::post() {
     if (!pending_) {
-        return;
+        return Posted::AsShown;
+    }
+    if (!pending_->isNew && !pending_->shown) {
+        // As the program read it, or as the file holds it now when it never read it.
+        const bool read = readNote_ && readNote_->rowid == pending_->rowid;
+        const Note* now = noteOf(pending_->rowid);
+        if (read || !locked_) {
+            pending_->shown = read             ? readNote_
+                              : now != nullptr ? std::optional(*now)
+                                               : std::nullopt;
+        }
     }
     if (locked_) {
         throw Refused{};
     }
-    if (pending_->isNew) {
-        const std::int64_t rowid = file_.empty() ? 1 : file_.back().rowid + 1;
-        file_.push_back({rowid, pending_->title.value_or(""), pending_->content.value_or("")});
-        pending_.reset();
-        if (stale_) {
-            reload(rowid);
-            return;
-        }
-        const auto place = std::lower_bound(rows_.begin(), rows_.end(), rowid);
-        const int row = static_cast<int>(place - rows_.begin());
-        rows_.insert(place, rowid);
-        current_ = row <= current_ ? current_ + 1 : current_;
-        moveCursor(row);
-        contentViewRead();
-        return;
+    if (!pending_->isNew) {
+        return postChange(*std::exchange(pending_, std::nullopt));
     }
-    const Pending change = *std::exchange(pending_, std::nullopt);
-    if (change.anyAssigned()) {
-        if (Note* note = noteOf(change.rowid)) {
-            note->title = change.title.value_or(note->title);
-            note->content = change.content.value_or(note->content);
-        } else {
-            // Written back in its place: the change beside what the program had read.
-            const bool read = readNote_ && readNote_->rowid == change.rowid;
-            Note back{change.rowid, change.title.value_or(read ? readNote_->title : ""),
-                      change.content.value_or(read ? readNote_->content : "")};
-            file_.insert(
-                std::lower_bound(file_.begin(), file_.end(), back,
-                                 [](const Note& a, const Note& b) { return a.rowid < b.rowid; }),
-                back);
-        }
-    }
+    const std::int64_t rowid = file_.empty() ? 1 : file_.back().rowid + 1;
+    file_.push_back({rowid, pending_->title.value_or(""), pending_->content.value_or("")});
+    pending_.reset();
     if (stale_) {
-        reload(change.rowid);
-        return;
+        reload(rowid);
+        return Posted::AsShown;
+    }
+    const auto place = std::lower_bound(rows_.begin(), rows_.end(), rowid);
+    const int row = static_cast<int>(place - rows_.begin());
+    rows_.insert(place, rowid);
+    current_ = row <= current_ ? current_ + 1 : current_;
+    moveCursor(row);
+    contentViewRead();
+    return Posted::AsShown;
+}
+
+// The first note, in rowid order, holding exactly what was shown.
+std::optional<std::int64_t> Reference::rowidShowing(const Note& shown) const {
+    const auto found = std::find_if(file_.begin(), file_.end(), [&](const Note& note) {
+        return note.title == shown.title && note.content == shown.content;
+    });
+    return found == file_.end() ? std::nullopt : std::optional(found->rowid);
+}
+
+Reference::Posted Reference::postChange(Pending change) {
+    const std::optional<Note>& shown = *change.shown;
+    const auto holdsShown = [&](std::int64_t rowid) {
+        const Note* note = noteOf(rowid);
+        return note != nullptr && shown && note->title == shown->title &&
+               note->content == shown->content;
+    };
+    std::optional<std::int64_t> written =
+        holdsShown(change.rowid) ? std::optional(change.rowid) : std::nullopt;
+    const bool inPlace = written.has_value();
+    if (!written && shown) {
+        written = rowidShowing(*shown);
+    }
+    Posted posted = Posted::AsShown;
+    if (written) {
+        Note& note = *noteOf(*written);
+        note.title = change.title.value_or(note.title);
+        note.content = change.content.value_or(note.content);
+    } else {
+        const std::int64_t rowid = file_.empty() ? 1 : file_.back().rowid + 1;
+        file_.push_back({rowid, change.title.value_or(shown ? shown->title : ""),
+                         change.content.value_or(shown ? shown->content : "")});
+        written = rowid;
+        posted = Posted::AsNewNote;
+    }
+    if (stale_ || !inPlace) {
+        reload(written);
+        return posted;
     }
     contentViewRead();
+    return posted;
 }
 
 void Reference::cancel() {
@@ -358,13 +398,13 @@ void Reference::beginEdit() {
         return;
     }
     const std::optional<std::int64_t> rowid = currentRowid();
-    pending_ = Pending{rows_.empty(), rowid.value_or(0), std::nullopt, std::nullopt};
+    pending_ = Pending{rows_.empty(), rowid.value_or(0), std::nullopt, std::nullopt, std::nullopt};
 }
 
 void Reference::append() {
     notice();
     settle();
-    pending_ = Pending{true, 0, std::nullopt, std::nullopt};
+    pending_ = Pending{true, 0, std::nullopt, std::nullopt, std::nullopt};
 }
 
 void Reference::setTitle(const std::string& title) {
@@ -390,6 +430,25 @@ void Reference::remove() {
         throw Refused{};
     }
     const std::int64_t rowid = rows_[static_cast<std::size_t>(current_)];
+    const bool read = readNote_ && readNote_->rowid == rowid;
+    const Note* now = noteOf(rowid);
+    const std::optional<Note> shown = read             ? readNote_
+                                      : now != nullptr ? std::optional(*now)
+                                                       : std::nullopt;
+    if (now == nullptr || !shown || now->title != shown->title || now->content != shown->content) {
+        // Not there as shown: the note as shown goes wherever it is; another note in its
+        // place stays.
+        const std::optional<std::int64_t> moved = shown ? rowidShowing(*shown) : std::nullopt;
+        if (moved) {
+            std::erase_if(file_, [&](const Note& note) { return note.rowid == *moved; });
+        }
+        const bool replaced = !moved && now != nullptr;
+        reload(std::nullopt);
+        if (replaced) {
+            throw ChangedElsewhere{};
+        }
+        return;
+    }
     std::erase_if(file_, [rowid](const Note& note) { return note.rowid == rowid; });
     rows_.erase(rows_.begin() + current_);
     current_ = std::min(current_, static_cast<int>(rows_.size()) - 1);
@@ -464,7 +523,8 @@ void Reference::escInGrid() {
 
 Reference::Opened Reference::openModify() {
     notice();
-    Opened opened;
+    Opened& opened = opened_;
+    opened = {};
     const std::optional<std::int64_t> rowid = currentRowid();
     const bool isNew = pending_ && pending_->isNew;
     readCurrent();
@@ -507,6 +567,8 @@ void Reference::deleteNote(bool questionAsked, bool yes) {
         remove();
         countLine_ = static_cast<int>(rows_.size());
         show(Box::Kind::Message, kDeleted);
+    } catch (const ChangedElsewhere&) {
+        show(Box::Kind::Message, kChangedElsewhere);
     } catch (const Refused&) {
     }
 }
@@ -557,25 +619,23 @@ void Reference::confirmModify(const std::string& title, const std::string& conte
         return;
     }
     try {
-        // A box is written unless the file holds what it shows and nothing else is pending;
-        // a file that cannot be read cannot tell.
-        const std::optional<std::int64_t> rowid = currentRowid();
-        const bool isNew = pending_ && pending_->isNew;
-        const Note* stored = rowid && !isNew && !locked_ ? noteOf(*rowid) : nullptr;
-        const bool titleShown = stored != nullptr && stored->title == title &&
-                                !(pending_ && pending_->title && *pending_->title != title);
-        const bool contentShown = stored != nullptr && stored->content == content &&
-                                  !(pending_ && pending_->content && *pending_->content != content);
+        // A box is written when the user changed it from what it was opened with, or when a
+        // change the file refused still holds its field; a new note takes both.
+        const bool writesNew = (pending_ && pending_->isNew) || rows_.empty();
+        const bool writeTitle =
+            writesNew || title != opened_.title || (pending_ && pending_->title);
+        const bool writeContent =
+            writesNew || content != opened_.content || (pending_ && pending_->content);
         beginEdit();
-        if (!titleShown) {
+        if (writeTitle) {
             setTitle(title);
         }
-        if (!contentShown) {
+        if (writeContent) {
             pending_->content = content;
         }
-        post();
+        const Posted posted = post();
         countLine_ = static_cast<int>(rows_.size());
-        show(Box::Kind::Message, kModified);
+        show(Box::Kind::Message, posted == Posted::AsNewNote ? kSavedAsNew : kModified);
     } catch (const Refused&) {
         show(Box::Kind::Message, kWriteFailed);
     }

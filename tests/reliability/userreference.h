@@ -4,8 +4,13 @@
 // - a pending record is settled by every move; a write the file refuses keeps it pending, and a
 //   new note so kept is shown as a row after the last, with the cursor on it;
 // - another program's changes are taken up when the program next looks (at once unless a
-//   record is pending, whose rows stay until it is settled); a note modified after another
-//   program deleted it is written back under its rowid;
+//   record is pending, whose rows stay until it is settled);
+// - a modify writes only the boxes the user changed from what they were opened with (both for
+//   a new note), and writes them only to the note as the program showed it, wherever the file
+//   now holds it; when the file no longer holds it so, the change is kept as a note of its own
+//   ("您的修改已另存为一条新笔记"), its other fields as they were shown;
+// - a delete deletes the note as shown, wherever the file holds it; when its place holds
+//   another note now, nothing is deleted and the user is told; one gone already is deleted;
 // - a title is cut to its field's 50 characters, or, in a change to a note whose title is
 //   longer, to that title's length;
 // - a note the content view could not read while another program held the file shows once the
@@ -98,6 +103,7 @@ public:
         std::string title;
         std::string content;
     };
+    // What the editor's boxes are opened with; confirmModify() compares the boxes with it.
     Opened openModify();
     void openModifyFailed();
     // The question is asked (with the title it names) unless reading failed under a lock.
@@ -118,8 +124,15 @@ private:
         std::int64_t rowid = 0;  // of the note a change is for
         std::optional<std::string> title;
         std::optional<std::string> content;
+        // A change's note as the program showed it, taken when it is first posted; none when
+        // the program never read it and the file no longer holds it.
+        std::optional<std::optional<Note>> shown;
         bool anyAssigned() const { return title || content; }
     };
+    // How a post went: a change the file no longer held the note for is kept as a new note.
+    enum class Posted { AsShown, AsNewNote };
+    // How a delete went: the note's place holds another note now, and nothing was deleted.
+    struct ChangedElsewhere {};
     struct Refused {};  // a write or read the locked file refused
 
     bool pendingRowShown() const { return pending_ && pending_->isNew; }
@@ -135,7 +148,9 @@ private:
     // The store's operations as the program's handlers use them; Refused when the file is
     // locked and the operation must reach it.
     void settle();
-    void post();
+    Posted post();
+    Posted postChange(Pending change);
+    std::optional<std::int64_t> rowidShowing(const Note& shown) const;
     void cancel();
     void first();
     void last();
@@ -154,9 +169,10 @@ private:
     std::vector<std::int64_t> rows_;
     int current_ = -1;
     std::optional<Pending> pending_;
-    // The note as the program read it when the editor was opened on it: a change to it that
-    // finds it deleted writes it back with these values beside the change.
+    // The note as the program last read it: what a change or a delete is for.
     std::optional<Note> readNote_;
+    // What modify opened the editor's boxes with.
+    Opened opened_;
     int countLine_ = 0;
     bool unnoticed_ = false;
     bool stale_ = false;

@@ -38,6 +38,7 @@ constexpr int kTargetRow = 12;
 namespace texts = testsupport::texts;
 const QString kAdded = QString::fromUtf8(texts::kAdded);
 const QString kModified = QString::fromUtf8(texts::kModified);
+const QString kSavedAsNew = QString::fromUtf8(texts::kSavedAsNew);
 const QString kWriteFailed = QString::fromUtf8(texts::kWriteFailed);
 const QString kDeleted = QString::fromUtf8(texts::kDeleted);
 const QString kAllDeleted = QString::fromUtf8(texts::kAllDeleted);
@@ -72,8 +73,8 @@ const QString kAddedTitle = u"新的笔记"_s;
 const QString kAddedContent = longContent(u"新笔记的内容"_s);
 const QString kModifiedTitle = u"改过的笔记"_s;
 const QString kModifiedContent = longContent(u"改过的内容"_s);
-const QString kWrittenBackTitle = u"写回的笔记"_s;
-const QString kWrittenBackContent = longContent(u"别的程序删掉之后写回的内容"_s);
+const QString kKeptTitle = u"另存的笔记"_s;
+const QString kKeptContent = longContent(u"别的程序删掉之后另存的内容"_s);
 
 Entry message(const QString& text) {
     return {Kind::Message, text};
@@ -157,6 +158,11 @@ Told confirmAdd(WriteRun& run) {
 
 Told confirmModify(WriteRun& run) {
     return confirmEditor(run, kModified, false);
+}
+
+// A modify of a note the file no longer holds: done, it is kept as a note of its own.
+Told confirmModifyOfAGoneNote(WriteRun& run) {
+    return confirmEditor(run, kSavedAsNew, false);
 }
 
 // A delete command answered Yes. Done: the question, then the message, and the new count.
@@ -244,11 +250,12 @@ void startIfNotRunning(WriteRun& run) {
 
 void nothingBefore(WriteRun& /*run*/) {}
 
-// The last note, so that written again after a power cut it takes the same place.
+// The last note, so that kept as a new note, or added again after a power cut, it takes the
+// same place.
 void openLastThenOtherProgramDeletesIt(WriteRun& run) {
     RunningProgram& program = run.ensureProgram();
     program.goToLastNote();
-    program.openEditor(EditorMode::Modify, kWrittenBackTitle, kWrittenBackContent);
+    program.openEditor(EditorMode::Modify, kKeptTitle, kKeptContent);
     // Its folder synced too, so that a power cut leaves the delete as the state before the write.
     SqliteFile(run.databasePath())
         .exec("PRAGMA synchronous = EXTRA; DELETE FROM c WHERE rowid = (SELECT max(rowid) FROM c)");
@@ -256,8 +263,8 @@ void openLastThenOtherProgramDeletesIt(WriteRun& run) {
 
 // After the power cut the note is gone, deleted by the other program: the user writes it
 // again as a new one.
-Told addWrittenBackNoteAgain(WriteRun& run) {
-    run.ensureProgram().openEditor(EditorMode::Add, kWrittenBackTitle, kWrittenBackContent);
+Told addKeptNoteAgain(WriteRun& run) {
+    run.ensureProgram().openEditor(EditorMode::Add, kKeptTitle, kKeptContent);
     return confirmAdd(run);
 }
 
@@ -368,8 +375,8 @@ const std::vector<WritePath>& writePaths() {
         {"delete", makeStartingFile, standOnTarget, deleteTarget, nullptr, true},
         {"deleteAll", makeStartingFile, startIfNotRunning, deleteAll, nullptr, true},
         {"counterCreation", makeFileWithoutCounter, nothingBefore, startProgram, nullptr, false},
-        {"writeBack", makeStartingFile, openLastThenOtherProgramDeletesIt, confirmModify,
-         addWrittenBackNoteAgain, true},
+        {"keptAsNewNote", makeStartingFile, openLastThenOtherProgramDeletesIt,
+         confirmModifyOfAGoneNote, addKeptNoteAgain, true},
         {"importJet", noFile, nothingBefore, importNotes, nullptr, true},
     };
     return paths;

@@ -12,10 +12,13 @@ inline constexpr const char* kAdded = "添加成功!";
 inline constexpr const char* kModified = "修改成功!";
 inline constexpr const char* kBlank = "题目或内容不能为空";
 inline constexpr const char* kDuplicate = "该题目已经存在,请更改题目";
+inline constexpr const char* kSavedAsNew =
+    "这条笔记已被其他程序修改或删除, 您的修改已另存为一条新笔记";
 inline constexpr const char* kWriteFailed = "在添加过程中发生错误,请检查您的内容是否过多";
 
 // The delete commands.
 inline constexpr const char* kDeleted = "删除成功";
+inline constexpr const char* kChangedElsewhere = "这条笔记已被其他程序修改, 没有删除任何内容";
 inline constexpr const char* kAllDeleted = "已经全部删除";
 inline constexpr const char* kAskDeleteAll = "真的要全部删除吗?";
 inline std::string askDelete(const std::string& title) {

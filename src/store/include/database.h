@@ -7,13 +7,19 @@
 // The file may come from elsewhere, its schema with triggers of its own: every connection is
 // opened as SQLite advises for such files (defensive, schema not trusted, cells checked), and
 // a statement that runs past a time limit - a trigger that never ends - is stopped and fails.
+//
+// The connection keeps reading the file it opened even when another program renames it away
+// and puts another file in its place; the file's identity, taken at opening, tells whether
+// the path still names it.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct sqlite3;
 
@@ -32,6 +38,10 @@ public:
     void close() noexcept;
     bool isOpen() const noexcept { return db_ != nullptr; }
     const std::string& path() const noexcept { return path_; }
+
+    // True while the path names the file the connection opened: the same file, not merely
+    // one of the same name (another program may have renamed it away, or removed it).
+    bool isFileAtPath() const;
 
     // True when SQLite opened the file read-only because it was write-protected.
     bool isReadOnly() const;
@@ -53,6 +63,8 @@ public:
 
     // Rows the last write changed.
     std::int64_t changes() const;
+    // The rowid of the last row inserted.
+    std::int64_t lastInsertRowid() const;
     // While set, a statement stops with SQLITE_INTERRUPT soon after progress is asked to stop.
     void stopWhenRequested(const WorkProgress* progress);
 
@@ -97,6 +109,8 @@ private:
     std::unique_ptr<Watch> watch_;
     std::unique_ptr<sqlite3, Close> db_;
     std::string path_;
+    // The opened file's device and inode.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_;
     int busyTimeoutMs_ = kBusyTimeoutMs;
 };
 

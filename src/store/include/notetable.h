@@ -10,9 +10,10 @@
 // the cursor first settles it: posts it when a field was assigned, drops it otherwise. A
 // post that fails keeps the record pending with its values, and the move fails with it; a new
 // record so kept is shown as a row after the last, the cursor on it, until it is written or
-// dropped. A
-// change posted to a record that another program has deleted meanwhile writes the record
-// back, so that the change is not lost.
+// dropped. A change
+// is written only to the record as it was shown: when another program has changed or deleted
+// that record meanwhile, the change is kept as a record of its own, so that neither side's
+// writing is lost.
 //
 // It is made of parts, each private to the store: the table's schema and the SQL made from
 // it (tableschema.h), the rowids in order (rowidlist.h, read through rowsource.h), the title
@@ -29,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "longwork.h"
@@ -37,6 +39,7 @@ namespace store {
 
 class Database;
 class RowidList;
+class Statement;
 class StoreError;
 class TitleIndex;
 struct PendingRecord;
@@ -64,6 +67,26 @@ struct GridValue {
     friend bool operator==(const GridValue&, const GridValue&) = default;
 };
 
+// How post() wrote a record: as the windows showed it, or - for a change to a record the file no
+// longer held as shown - as a new record of its own.
+enum class Posted { AsShown, AsNewNote };
+
+// The record a delete was for is no longer in the file as the windows showed it: another
+// program changed it, or put a record of its own at its rowid, meanwhile. Nothing was deleted.
+class NoteChangedElsewhere final : public StoreError {
+public:
+    NoteChangedElsewhere() : StoreError("这条记录已被其他程序修改, 没有删除") {}
+};
+
+// The path no longer names the file the windows showed: another program replaced it (by a
+// rename, say) or removed it. Nothing was written. The table has opened the file now at the
+// path, as at start, and a record that was pending is pending there as a new record, its
+// values as they were shown; when the new file cannot be opened the table is closed.
+class FileReplaced final : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 // Told of every change, after the table has made it. Rows are 0-based.
 class TableObserver {
 public:
@@ -73,6 +96,9 @@ public:
     virtual void rowsRemoved(int /*first*/, int /*count*/) {}
     virtual void rowChanged(int /*row*/) {}
     virtual void currentChanged(int /*row*/) {}
+    // The table opened the file now at its path, or tried to: another program replaced the one
+    // it had.
+    virtual void fileReopened() {}
 };
 
 class NoteTable {
@@ -148,12 +174,24 @@ public:
     void beginEdit();
     void append();
     void setField(std::string_view name, std::string_view text);
-    void post();
+    // Writes the pending record. A change is written only to the record as the windows showed
+    // it; when the file no longer holds that record (another program changed or deleted it),
+    // the change is written as a new record, the other fields as they were shown, and the
+    // cursor stands on it.
+    Posted post();
     void cancel();  // drops a pending record
+    // Deletes the current record as the windows show it, wherever the file holds it now. When
+    // another program has changed it or put another record at its rowid, nothing is deleted,
+    // the rows are read again, and it throws NoteChangedElsewhere; a record another program
+    // deleted already is simply gone.
     void remove();
     // Deletes every record in one transaction: all go or none do. Long work (longwork.h): it
     // may be stopped, and then throws WorkStopped with every record still there.
     void removeAll();
+
+    // Every write and every piece of long work first makes sure that the path still names the
+    // file the windows show; when it does not, the table opens the file now there, as at start,
+    // and the operation throws FileReplaced, having written nothing.
 
     // The values the grid shows for one row, with a pending change to the current record in
     // place of what the file holds; row count() is the pending new record while it is shown. It
@@ -167,8 +205,8 @@ public:
     // deleted the note), every value kept is read again as it is asked for, and the observers
     // are told of a reset. While a record is pending the rows stay as they are until it is
     // settled. Every move, search and read of a field calls it first; writing to the current
-    // record and deleting it do not, as they act on the note the caller last saw (a change to
-    // a note that another program deleted meanwhile is written back). It costs one small
+    // record and deleting it do not, as they act on the note the caller last saw, as it was
+    // shown. It costs one small
     // query when nothing changed. True when another program had changed the file. It does
     // not fail: a file it cannot look at now is looked at next time.
     bool refreshIfChangedElsewhere();
@@ -201,17 +239,30 @@ private:
     bool titleEquals(std::int64_t rowid, std::string_view title);
     std::uint32_t pendingTitleHash() const;
     void reconnectForWriting();
+    void requireFileAtPath();
+    [[noreturn]] void reopenReplacedFile();
+    std::vector<std::pair<std::string, std::optional<std::string>>> pendingAsShown();
+    void keepPendingAsNew(
+        const std::vector<std::pair<std::string, std::optional<std::string>>>& values);
     void setCurrent(int row);
     std::optional<std::int64_t> dataVersion();
     std::optional<std::int64_t> currentRowid();
     void reloadRows(std::optional<std::int64_t> keep);
+    std::optional<Values> readRecord(std::int64_t rowid);
     Values readRow(std::int64_t rowid);
     int briefReadWait() const;
     const Values& currentValues();
     int charactersFor(int field);
     void postNew();
-    void postChange();
-    void writeBack(std::int64_t rowid);
+    Posted postChange();
+    void startPending(bool isNew);
+    void takeShownValues();
+    static void bindValues(Statement& statement, int first, const Values& values);
+    std::optional<std::int64_t> rowidShowing(const Values& shown);
+    bool updateShown(std::int64_t rowid, const std::vector<int>& assigned);
+    std::int64_t insertAsShownWithChange();
+    bool deleteShown(std::int64_t rowid, const Values& shown);
+    void removeNotAsShown(std::int64_t rowid, const Values& shown);
     [[noreturn]] void failWrite(const std::exception& cause) const;
     std::string reasonOf(const StoreError& error) const;
     void showPendingRow();
