@@ -248,6 +248,12 @@ void Tform1::writeRecordCount() {
     barPanel0->setText(kCountLine.arg(table1.count()));
 }
 
+void Tform1::comeBack() {
+    show();
+    raise();
+    activateWindow();
+}
+
 // The grid moved: the cursor follows, settling a pending record first. When that fails
 // the error box tells why and the grid goes back to where the cursor stands.
 void Tform1::gridRowChanged(int row) {

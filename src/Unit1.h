@@ -43,6 +43,8 @@ public:
 
     // Writes "现在共有内容:<count>条" into the status bar; fails while the store is not open.
     void writeRecordCount();
+    // Shows the window and brings it to the front, as the editor asks when it is done.
+    void comeBack();
 
     void btnnewClick();
     void btneditClick();

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "Unit1.h"
 #include "ansilineedit.h"
 #include "notemodel.h"
+#include "notetable.h"
 #include "storeerror.h"
 #include "windowlook.h"
 
@@ -59,7 +59,8 @@ QString memoText(const QPlainTextEdit& memo) {
 
 }  // namespace
 
-Tad::Tad(platform::Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
+Tad::Tad(platform::Dialogs& dialogs, store::NoteTable& notes, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs), notes_(notes) {
     createLayout();
     connectSignals();
 }
@@ -151,7 +152,7 @@ void Tad::BitBtn1Click() {
             return;
         }
         const bool addMode = BitBtn1->text() == QStringView(kAddCaption);
-        store::NoteTable& table = form1->notes();
+        store::NoteTable& table = notes_;
         if (addMode) {
             // The count and the duplicate check below are of the notes the file holds now.
             // Modify does not look: it writes to the note it was opened on, as it was shown.
@@ -194,13 +195,13 @@ void Tad::BitBtn1Click() {
             table.setField(store::kContentField.name, NoteModel::linesStored(content));
         }
         const store::Posted posted = table.post();
-        form1->writeRecordCount();
+        emit written();
         dialogs_.message((posted == store::Posted::AsNewNote ? kSavedAsNewMessage
                           : addMode                          ? kAddedMessage
                                                              : kModifiedMessage)
                              .toString());
         emptyBoxes();
-        showMainWindow();
+        emit finished();
         hide();
     } catch (const store::FileReplaced& replaced) {
         // The boxes keep their text for the file now shown, where the note is pending as new.
@@ -213,7 +214,7 @@ void Tad::BitBtn1Click() {
 
 void Tad::BitBtn2Click() {
     emptyBoxes();
-    showMainWindow();
+    emit finished();
     // hide(), not close(): closing would run the cancel a second time.
     hide();
 }
@@ -223,7 +224,7 @@ void Tad::BitBtn2Click() {
 void Tad::closeEvent(QCloseEvent* event) {
     if (isVisible()) {
         emptyBoxes();
-        showMainWindow();
+        emit finished();
     }
     event->accept();
 }
@@ -231,13 +232,4 @@ void Tad::closeEvent(QCloseEvent* event) {
 void Tad::emptyBoxes() {
     edittm->showText({});
     Memo1->clear();
-}
-
-void Tad::showMainWindow() {
-    if (form1 == nullptr) {
-        return;
-    }
-    form1->show();
-    form1->raise();
-    form1->activateWindow();
 }

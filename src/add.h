@@ -1,9 +1,10 @@
 // The note editor `ad`: the one window in which notes are written. Its mode is nothing but
 // the caption of its confirm button: add mode while it reads kAddCaption, modify mode
 // otherwise. The main window's btnnewClick and btneditClick fill it and show it; confirm
-// writes through the main window's store and cancel gives up, and both lead back to the
-// main window, as does closing the editor from its title bar. A failed write shows one fixed
-// message and leaves the editor open with its text, the note still pending in the store.
+// writes through the store it is given and cancel gives up. It says what happened through its
+// signals: written() once a note is written, finished() when the main window is to come back
+// (after a written note, a cancel, or a close from the title bar). A failed write shows one
+// fixed message and leaves the editor open with its text, the note still pending in the store.
 #pragma once
 
 #include <QWidget>
@@ -18,6 +19,10 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace store {
+class NoteTable;
+}
+
 namespace platform {
 class AnsiLineEdit;
 }
@@ -29,7 +34,8 @@ public:
     static constexpr char16_t kAddCaption[] = u"添加(&A)";
     static constexpr char16_t kEditCaption[] = u"修改(&E)";
 
-    explicit Tad(platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    // Writes into `notes`, the store the main window shares.
+    Tad(platform::Dialogs& dialogs, store::NoteTable& notes, QWidget* parent = nullptr);
 
     // Shows the editor in add mode; the boxes keep what they hold (empty after any confirm
     // or cancel).
@@ -41,6 +47,12 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
 
+signals:
+    // A note was written: the count of notes may have changed.
+    void written();
+    // The editor is done: the main window is to be shown and brought to the front.
+    void finished();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -49,10 +61,9 @@ private:
     void connectSignals();
     void showInMode(const char16_t* caption);
     void emptyBoxes();
-    // Shows the main window and brings it to the front.
-    void showMainWindow();
 
     platform::Dialogs& dialogs_;
+    store::NoteTable& notes_;
     platform::AnsiLineEdit* edittm = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* BitBtn1 = nullptr;

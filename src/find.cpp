@@ -10,9 +10,9 @@
 
 #include <exception>
 
-#include "Unit1.h"
 #include "notemodel.h"
 #include "notesfile.h"
+#include "notetable.h"
 #include "windowlook.h"
 
 Tfin* fin = nullptr;
@@ -39,10 +39,6 @@ constexpr auto kSearchFailed = u"查找发生错误,请检查关键字是否有�
 
 // What a screen reader calls the keyword box; the label beside it is not tied to it.
 constexpr auto kKeywordAccessibleName = u"关键字";
-
-store::NoteTable& notes() {
-    return form1->notes();
-}
 
 // The frame drawn around the choices and the buttons: one black pixel, and the window's
 // background shows through inside it.
@@ -82,7 +78,8 @@ QToolButton* createSpeedButton(QWidget* parent, const QString& name, const QStri
 
 }  // namespace
 
-Tfin::Tfin(platform::Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
+Tfin::Tfin(platform::Dialogs& dialogs, store::NoteTable& notes, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs), notes_(notes) {
     createLayout();
     connectSignals();
 }
@@ -158,7 +155,7 @@ bool Tfin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int Tfin::scopeField() const {
-    return che1->isChecked() ? notes().titleField() : notes().contentField();
+    return che1->isChecked() ? notes_.titleField() : notes_.contentField();
 }
 
 std::string Tfin::keyword() const {
@@ -183,12 +180,12 @@ void Tfin::enableKeywordBox() {
 
 // The first note from fromRow on whose scope field holds the keyword becomes current;
 // without one the last note does, where stepping through to the end leaves the cursor.
-bool Tfin::moveToMatchOrLast(store::NoteTable& table, int fromRow) const {
-    if (const std::optional<int> found = table.findContaining(scopeField(), keyword(), fromRow)) {
-        table.moveTo(*found);
+bool Tfin::moveToMatchOrLast(int fromRow) const {
+    if (const std::optional<int> found = notes_.findContaining(scopeField(), keyword(), fromRow)) {
+        notes_.moveTo(*found);
         return true;
     }
-    table.last();
+    notes_.last();
     return false;
 }
 
@@ -199,7 +196,7 @@ bool Tfin::moveToMatchOrLast(store::NoteTable& table, int fromRow) const {
 void Tfin::SpeedButton1Click() {
     disableKeywordBox();
     try {
-        if (moveToMatchOrLast(notes(), 0)) {
+        if (moveToMatchOrLast(0)) {
             enableKeywordBox();
             return;
         }
@@ -230,11 +227,10 @@ void Tfin::SpeedButton1Click() {
 void Tfin::SpeedButton2Click() {
     disableKeywordBox();
     try {
-        store::NoteTable& table = notes();
         // "After the current note" among the notes as the file holds them now.
-        table.refreshIfChangedElsewhere();
-        table.settle();
-        if (moveToMatchOrLast(table, table.currentRow() + 1)) {
+        notes_.refreshIfChangedElsewhere();
+        notes_.settle();
+        if (moveToMatchOrLast(notes_.currentRow() + 1)) {
             enableKeywordBox();
             return;
         }

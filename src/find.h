@@ -24,7 +24,8 @@ class Tfin final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Tfin(platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    // Searches the notes of `notes`, the store the main window shares.
+    Tfin(platform::Dialogs& dialogs, store::NoteTable& notes, QWidget* parent = nullptr);
 
     void SpeedButton1Click();
     void SpeedButton2Click();
@@ -35,12 +36,13 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     int scopeField() const;
-    bool moveToMatchOrLast(store::NoteTable& table, int fromRow) const;
+    bool moveToMatchOrLast(int fromRow) const;
     std::string keyword() const;
     void disableKeywordBox();
     void enableKeywordBox();
 
     platform::Dialogs& dialogs_;
+    store::NoteTable& notes_;
     QRadioButton* che1 = nullptr;
     QRadioButton* che2 = nullptr;
     QLineEdit* Edit1 = nullptr;

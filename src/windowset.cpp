@@ -7,10 +7,16 @@
 WindowSet::WindowSet(platform::Dialogs& dialogs, const QString& executablePath, int progressDelayMs)
     : form_(std::make_unique<Tform1>(dialogs, executablePath, progressDelayMs)) {
     form1 = form_.get();
-    editor_ = std::make_unique<Tad>(dialogs);
+    editor_ = std::make_unique<Tad>(dialogs, form_->notes());
     ad = editor_.get();
-    search_ = std::make_unique<Tfin>(dialogs);
+    search_ = std::make_unique<Tfin>(dialogs, form_->notes());
     fin = search_.get();
+    // Direct: the count line is written, and the main window back, at the step of the
+    // editor's handler that says so.
+    Tform1& main = *form_;
+    QObject::connect(editor_.get(), &Tad::written, &main, &Tform1::writeRecordCount,
+                     Qt::DirectConnection);
+    QObject::connect(editor_.get(), &Tad::finished, &main, &Tform1::comeBack, Qt::DirectConnection);
 }
 
 WindowSet::~WindowSet() {
