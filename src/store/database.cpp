@@ -239,6 +239,11 @@ std::string Database::timeLimitMessage() const {
            ", 已被停止 (文件中可能有一个不会结束的触发器). 它没有写入任何内容, 文件完好";
 }
 
+std::string Database::reasonOf(const StoreError& error) const {
+    return error.resultCode() == SQLITE_INTERRUPT && stoppedForTime() ? timeLimitMessage()
+                                                                      : error.what();
+}
+
 void Database::setBusyTimeout(int milliseconds) {
     const int rc = sqlite3_busy_timeout(handle(), milliseconds);
     if (rc != SQLITE_OK) {

@@ -1,7 +1,5 @@
 #include "notetable.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -105,8 +103,9 @@ void NoteTable::open() {
         if (error.resultCode() == 0) {
             throw;
         }
-        throw StoreError("无法读取数据库文件 " + connection_.path() + ": " + reasonOf(error),
-                         error.resultCode());
+        throw StoreError(
+            "无法读取数据库文件 " + connection_.path() + ": " + connection_.reasonOf(error),
+            error.resultCode());
     } catch (...) {
         close();
         throw;
@@ -474,7 +473,11 @@ bool NoteTable::findTitle(std::string_view title) {
     try {
         if (!titles_->matches(*rows_)) {
             const int counted = count();
-            titles_->load(statements_->rowSource, *rows_);
+            // A pass that fails leaves the hashes dropped: the rows may have changed meanwhile.
+            titles_->drop();
+            std::vector<std::uint32_t> hashes;
+            rows_->assign(statements_->rowSource.all(&hashes));
+            titles_->load(std::move(hashes));
             if (rows_->count() != counted) {
                 adoptRecount();
             }
@@ -638,15 +641,8 @@ void NoteTable::failWrite(const std::exception& cause) const {
     const auto* storeError = dynamic_cast<const StoreError*>(&cause);
     throw StoreError(
         "无法写入数据库文件 " + connection_.path() + ": " +
-            (storeError != nullptr ? reasonOf(*storeError) : std::string(cause.what())),
+            (storeError != nullptr ? connection_.reasonOf(*storeError) : std::string(cause.what())),
         storeError != nullptr ? storeError->resultCode() : 0);
-}
-
-// SQLite tells a statement stopped for running too long only as interrupted.
-std::string NoteTable::reasonOf(const StoreError& error) const {
-    return error.resultCode() == SQLITE_INTERRUPT && connection_.stoppedForTime()
-               ? connection_.timeLimitMessage()
-               : error.what();
 }
 
 void NoteTable::requireFileAtPath() {

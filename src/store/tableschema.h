@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "notetable.h"
+#include "field.h"
 
 namespace store {
 

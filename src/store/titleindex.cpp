@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "rowidlist.h"
-#include "rowsource.h"
 
 namespace store {
 
@@ -41,14 +40,6 @@ std::uint32_t TitleIndex::hash(std::string_view title) {
 bool TitleIndex::matches(const RowidList& rows) const {
     return hashes_ && rows.isComplete() &&
            hashes_->size() == static_cast<std::size_t>(rows.count());
-}
-
-void TitleIndex::load(RowSource& source, RowidList& rows) {
-    // A pass that fails leaves it dropped, not as it was: the rows may have changed meanwhile.
-    hashes_.reset();
-    std::vector<std::uint32_t> hashes;
-    rows.assign(source.all(&hashes));
-    hashes_ = std::move(hashes);
 }
 
 std::optional<int> TitleIndex::candidate(std::uint32_t titleHash, int from) const {

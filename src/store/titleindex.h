@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace store {
 
 class RowidList;
-class RowSource;
 
 class TitleIndex {
 public:
@@ -26,8 +26,9 @@ public:
 
     // True when it holds a hash for every row of the list and the list is complete.
     bool matches(const RowidList& rows) const;
-    // Reads every rowid and title: the row list takes the rowids, the index the hashes.
-    void load(RowSource& source, RowidList& rows);
+    // Takes the hashes of every row's title, in row order, from one pass over the table that
+    // gave the row list every rowid.
+    void load(std::vector<std::uint32_t> hashes) { hashes_ = std::move(hashes); }
     void drop() { hashes_.reset(); }
 
     // The first row at or after from whose title may be the given one; none after the last,

@@ -37,7 +37,14 @@ protected:
         ado.open(dir.file("c.mdb"));
         schema = store::TableSchema::read(ado);
         source.emplace(ado, schema);
-        index.load(*source, rows);
+        load();
+    }
+    // One pass over the table, as the table makes it: the rows take the rowids, the index
+    // the hashes.
+    void load() {
+        std::vector<std::uint32_t> hashes;
+        rows.assign(source->all(&hashes));
+        index.load(std::move(hashes));
     }
     // Every row at or after from whose hash is the given one.
     std::vector<int> candidates(std::uint32_t hash, int from = 0) const {
@@ -82,7 +89,7 @@ TEST_F(TitleIndexTest, FindsEachTitleAndFollowsTheTablesOwnChanges) {
 TEST_F(TitleIndexTest, ALoadThatFindsAnotherCountDescribesTheRowsFound) {
     testsupport::SqliteFile(dir.file("c.mdb")).exec(R"(INSERT INTO c ("题目") VALUES ('d'))");
     rows.reset(10);
-    index.load(*source, rows);
+    load();
     EXPECT_EQ(rows.count(), 4);
     EXPECT_TRUE(index.matches(rows));
     EXPECT_THAT(candidates(TitleIndex::hash("d")), testing::ElementsAre(3));
@@ -108,7 +115,7 @@ TEST_P(StaleTitleIndexTest, DropsItselfInsteadOfReachingOutside) {
     index.changed(0, kNew);
     index.removed(0);
     EXPECT_EQ(index.candidate(kNew, 0), std::nullopt);
-    index.load(*source, rows);
+    load();
     EXPECT_TRUE(index.matches(rows));
     EXPECT_THAT(candidates(kA), testing::ElementsAre(0));
 }

@@ -25,6 +25,7 @@ struct sqlite3;
 
 namespace store {
 
+class StoreError;
 class WorkProgress;
 
 class Database {
@@ -80,6 +81,10 @@ public:
     bool stoppedForTime() const noexcept;
     // What to tell the user of such a statement.
     std::string timeLimitMessage() const;
+    // What to tell the user of a failure of one of this connection's statements: its own
+    // message, but for one stopped for running too long, which SQLite tells only as
+    // interrupted.
+    std::string reasonOf(const StoreError& error) const;
 
     // Lets the statements run while it lives wait at most the given time for another
     // process's lock; then the wait the connection had before comes back, so limits nest.

@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "field.h"
 #include "longwork.h"
 
 namespace store {
@@ -44,28 +45,6 @@ class StoreError;
 class TitleIndex;
 struct PendingRecord;
 struct TableSchema;
-
-enum class FieldKind {
-    FixedText,  // a text field of a declared size, such as VARCHAR(50): longer texts are cut
-    LongText,   // a text field without a size: takes any length (a memo)
-    Other,      // numbers, binary data and fields of no declared type
-};
-
-struct Field {
-    std::string name;
-    FieldKind kind = FieldKind::Other;
-    int size = 0;  // characters, for FixedText only
-};
-
-// A field's value as the grid needs it: what kind of value it is, and the text of a text or
-// number. A long text is not read: the grid shows only whether it is there.
-struct GridValue {
-    enum class Kind { Null, Text, LongText, Binary };
-    Kind kind = Kind::Null;
-    std::string text;
-
-    friend bool operator==(const GridValue&, const GridValue&) = default;
-};
 
 // How post() wrote a record: as the windows showed it, or - for a change to a record the file no
 // longer held as shown - as a new record of its own.
@@ -264,7 +243,6 @@ private:
     bool deleteShown(std::int64_t rowid, const Values& shown);
     void removeNotAsShown(std::int64_t rowid, const Values& shown);
     [[noreturn]] void failWrite(const std::exception& cause) const;
-    std::string reasonOf(const StoreError& error) const;
     void showPendingRow();
     void hidePendingRow();
     void showPendingValues(std::vector<GridValue>& values) const;
