@@ -40,7 +40,7 @@ int createNotesFile(const std::string& path) {
         database.open(path);
         // Table and counter together: a file is never left with one of them only.
         store::Transaction transaction(database);
-        database.exec(std::string(store::kCreateNotesTable).c_str());
+        database.exec(store::createNotesTable().c_str());
         database.exec(store::createRowCounter().c_str());
         transaction.commit();
     } catch (const store::StoreError& failure) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "dbpath.h"
 #include "fileformat.h"
 #include "longwork.h"
 #include "statement.h"
@@ -49,7 +50,8 @@ void checkFileBeforeOpening(const std::string& path) {
     if (fileFormatOf(path) == FileFormat::Jet) {
         throw StoreError("数据库文件 " + path +
                          " 是 Access/Jet 格式, 需要先转换: " + std::string(kJetImporterName) +
-                         " 旧文件.mdb 新文件.mdb, 再把新文件改名为 c.mdb");
+                         " 旧文件.mdb 新文件.mdb, 再把新文件改名为 " +
+                         std::string(kDatabaseFileName));
     }
 }
 

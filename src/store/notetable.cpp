@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "database.h"
+#include "notesfile.h"
 #include "pendingrecord.h"
 #include "rowcounter.h"
 #include "rowidlist.h"
@@ -184,7 +185,7 @@ bool NoteTable::rebuildCounter() {
     runLongWork(WorkKind::Count, false, progress, [&] {
         Database counting;
         counting.open(connection_.path());
-        counting.setBusyTimeout(kNoteReadTimeoutMs);
+        counting.setBusyTimeout(kCounterWaitMs);
         counting.setStatementTimeLimit(std::chrono::milliseconds::zero());
         rebuilt = rebuildRowCounter(counting, schema_->rowid);
     });
@@ -300,16 +301,16 @@ std::uint32_t NoteTable::pendingTitleHash() const {
 
 void NoteTable::requireOpen() const {
     if (!open_) {
-        throw StoreError("表 c 没有打开");
+        throw StoreError(tableInWords() + " 没有打开");
     }
     if (busy_) {
-        throw StoreError("表 c 正忙");
+        throw StoreError(tableInWords() + " 正忙");
     }
 }
 
 void NoteTable::requireField(int field) const {
     if (field < 0 || field >= static_cast<int>(fields().size())) {
-        throw StoreError("表 c 没有第 " + std::to_string(field) + " 号字段");
+        throw StoreError(tableInWords() + " 没有第 " + std::to_string(field) + " 号字段");
     }
 }
 
@@ -610,7 +611,7 @@ void NoteTable::setField(std::string_view name, std::string_view text) {
     requireOpen();
     const int index = fieldIndex(name);
     if (index < 0) {
-        throw StoreError("表 c 没有字段 " + std::string(name));
+        throw StoreError(tableInWords() + " 没有字段 " + std::string(name));
     }
     if (!pending_) {
         throw StoreError("没有正在编辑的记录, 不能给字段 " + std::string(name) + " 赋值");
@@ -949,7 +950,7 @@ void NoteTable::remove() {
         }
     }
     if (count() == 0) {
-        throw StoreError("表 c 中没有记录可以删除");
+        throw StoreError(tableInWords() + " 中没有记录可以删除");
     }
     requireFileAtPath();
     const std::int64_t rowid = rowidAt(current_);

@@ -64,7 +64,7 @@ std::optional<std::int64_t> readRowCounter(Database& database, std::string_view 
     if (!counterParts(database).whole(rowid)) {
         return std::nullopt;
     }
-    Statement counter(database.handle(), "SELECT n, typeof(n) FROM c_count");
+    Statement counter(database.handle(), selectRowCounter());
     if (!counter.step() || counter.text(1) != "integer") {
         return std::nullopt;
     }
@@ -109,7 +109,7 @@ bool repairRowCounter(Database& database) {
         return false;
     }
     try {
-        database.exec("UPDATE c_count SET n = (SELECT count(*) FROM c)");
+        database.exec(recountRowCounter().c_str());
         return true;
     } catch (const StoreError&) {
         return false;

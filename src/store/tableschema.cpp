@@ -63,12 +63,9 @@ void requireNoteFields(const TableSchema& schema, const std::string& path) {
     for (const Field& field : schema.fields) {
         present += (present.empty() ? "" : ", ") + field.name;
     }
-    throw StoreError("数据库文件 " + path + " 中的表 c 没有字段 " + missing +
+    throw StoreError("数据库文件 " + path + " 中的" + tableInWords() + " 没有字段 " + missing +
                      ", 它的字段是: " + present);
 }
-
-// SQLite's names for a row's rowid; a field of the table with one of them takes it over.
-constexpr std::array<std::string_view, 3> kRowidNames = {"rowid", "_rowid_", "oid"};
 
 // The first of them that no field takes over: statements address rows by it.
 std::string unshadowedRowid(const TableSchema& schema, const std::string& path) {
@@ -77,8 +74,8 @@ std::string unshadowedRowid(const TableSchema& schema, const std::string& path) 
             return std::string(name);
         }
     }
-    throw StoreError("数据库文件 " + path +
-                     " 中的表 c 有名为 rowid, _rowid_ 和 oid 的字段, 无法区分各条记录 (SQLite "
+    throw StoreError("数据库文件 " + path + " 中的" + tableInWords() +
+                     " 有名为 rowid, _rowid_ 和 oid 的字段, 无法区分各条记录 (SQLite "
                      "用这三个名字称呼行号)");
 }
 
@@ -91,14 +88,15 @@ TableSchema TableSchema::read(Database& database) {
     Statement kind(db, "SELECT type, wr FROM pragma_table_list(?) WHERE schema = 'main'");
     kind.bind(1, kTableName);
     if (!kind.step()) {
-        throw StoreError("数据库文件 " + path + " 中没有表 c");
+        throw StoreError("数据库文件 " + path + " 中没有" + tableInWords());
     }
     if (kind.text(0) != "table") {
-        throw StoreError("数据库文件 " + path + " 中的 c 不是表, 而是 " +
-                         std::string(kind.text(0)));
+        throw StoreError("数据库文件 " + path + " 中的 " + std::string(kTableName) +
+                         " 不是表, 而是 " + std::string(kind.text(0)));
     }
     if (kind.int64(1) != 0) {
-        throw StoreError("数据库文件 " + path + " 中的表 c 没有 rowid (WITHOUT ROWID), 无法使用");
+        throw StoreError("数据库文件 " + path + " 中的" + tableInWords() +
+                         " 没有 rowid (WITHOUT ROWID), 无法使用");
     }
 
     TableSchema schema;

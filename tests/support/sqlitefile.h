@@ -13,7 +13,7 @@ struct sqlite3;
 
 namespace testsupport {
 
-inline const std::string kNotesSchema(store::kCreateNotesTable);
+inline const std::string kNotesSchema = store::createNotesTable();
 
 using Note = std::pair<std::string, std::string>;
 

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <type_traits>
 
@@ -53,6 +56,25 @@ std::string createTemporaryFile(const std::string& target) {
     throw ImportError("cannot create a temporary file in " + folder.string());
 }
 
+bool sameSqlName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The name the counter's triggers address rows by: the first of SQLite's names for the rowid
+// that no field takes over (as SQLite compares names); none when the fields take them all.
+std::optional<std::string> unshadowedRowid(const std::vector<TargetField>& fields) {
+    for (const std::string_view name : store::kRowidNames) {
+        if (std::none_of(fields.begin(), fields.end(),
+                         [&](const TargetField& field) { return sameSqlName(field.name, name); })) {
+            return std::string(name);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 NotesFileWriter::TemporaryFile::~TemporaryFile() {
@@ -96,6 +118,7 @@ void NotesFileWriter::createTable(const std::vector<TargetField>& fields) {
     const std::string table = store::quotedIdentifier(store::kTableName);
     try {
         database_.exec(("CREATE TABLE " + table + " (" + columns + ")").c_str());
+        rowid_ = unshadowedRowid(fields);
         insert_ = std::make_unique<store::Statement>(
             database_.handle(), "INSERT INTO " + table + " VALUES (" + parameters + ")");
     } catch (const store::StoreError& failure) {
@@ -131,6 +154,11 @@ void NotesFileWriter::insert(const std::vector<Value>& values) {
 void NotesFileWriter::finish() {
     try {
         insert_.reset();
+        // The file keeps its count of notes as newdb's does, so that it opens at once, even
+        // write-protected, and is never written the first time the program opens it.
+        if (rowid_) {
+            database_.exec(store::createRowCounter(*rowid_).c_str());
+        }
         transaction_->commit();
         transaction_.reset();
     } catch (const store::StoreError& failure) {

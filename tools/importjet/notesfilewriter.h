@@ -1,13 +1,14 @@
-// Writes the new notes file: table c with the given fields and every record, in one
-// transaction, into a temporary file beside the target. finish() moves that file into place
-// only when it is complete, and never over a file that exists - not even one that appeared
-// during the import. Until then the target does not exist; a writer destroyed unfinished
-// (an error, an interruption) removes its temporary file and its journal. It writes through the
-// store's connection, statements and transaction. Every failure is an ImportError carrying SQLite's
-// or the system's message.
+// Writes the new notes file: table c with the given fields and every record, and the counter
+// of its notes as newdb makes it, in one transaction, into a temporary file beside the target.
+// finish() moves that file into place only when it is complete, and never over a file that exists -
+// not even one that appeared during the import. Until then the target does not exist; a writer
+// destroyed unfinished (an error, an interruption) removes its temporary file and its journal. It
+// writes through the store's connection, statements and transaction. Every failure is an
+// ImportError carrying SQLite's or the system's message.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ private:
     void moveIntoPlace() const;
 
     std::string target_;
+    // The rowid name the note counter's triggers use; none: the file gets no counter.
+    std::optional<std::string> rowid_;
     // Declared in this order so that they go in the reverse one: the statement, the
     // transaction (rolled back unless committed), the connection, and the file last.
     TemporaryFile temporary_;

@@ -1,9 +1,11 @@
 // What a notes file is: table c, with the note's title and content in two fields of these
 // names, wherever they stand among its fields, and the counter of its notes that the file
-// keeps. Every part of the program names the table and the two fields through these; a field
-// is found by its name (as SQLite compares names: letter case aside for ASCII letters).
+// keeps. The store, the tools and the tests name the table, the fields and the counter's parts
+// through these, in SQL and in messages alike; a field is found by its name (as SQLite compares
+// names: letter case aside for ASCII letters).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,10 +20,25 @@ struct NoteField {
 inline constexpr NoteField kTitleField{"题目"};
 inline constexpr NoteField kContentField{"内容"};
 
+// SQLite's names for a row's rowid, in the order they are used: a field of table c named like
+// one of them takes that one over, and rows are addressed by the first one left.
+inline constexpr std::array<std::string_view, 3> kRowidNames = {"rowid", "_rowid_", "oid"};
+
+// The characters a title takes in the table as newdb makes it.
+inline constexpr int kTitleCharacters = 50;
+
+// "表 c", for messages.
+inline std::string tableInWords() {
+    return "表 " + std::string(kTableName);
+}
+
 // The table as newdb makes it: both fields with text affinity, so a title such as "0123" stays
-// text; a title of 50 characters, a content of any length.
-inline constexpr std::string_view kCreateNotesTable =
-    R"sql(CREATE TABLE c ("题目" VARCHAR(50), "内容" TEXT))sql";
+// text; a title of kTitleCharacters characters, a content of any length.
+inline std::string createNotesTable() {
+    return "CREATE TABLE " + std::string(kTableName) + " (\"" + std::string(kTitleField.name) +
+           "\" VARCHAR(" + std::to_string(kTitleCharacters) + "), \"" +
+           std::string(kContentField.name) + "\" TEXT)";
+}
 
 // The number of notes, kept in the notes file itself: table c_count holds it and two triggers
 // on table c keep it right through every insert and delete, by this program or any other that
@@ -38,20 +55,31 @@ inline constexpr std::string_view kRowCounterDeleteTrigger = "c_count_delete";
 // Each trigger as the file keeps it in sqlite_schema.
 inline std::string rowCounterInsertTrigger(std::string_view rowid) {
     const std::string id(rowid);
-    return "CREATE TRIGGER c_count_insert BEFORE INSERT ON c\n"
-           "    WHEN NEW." +
-           id + " = -1 OR NOT EXISTS (SELECT 1 FROM c WHERE " + id + " = NEW." + id +
-           ")\n"
-           "    BEGIN UPDATE c_count SET n = n + 1; END";
+    const std::string table(kTableName);
+    return "CREATE TRIGGER " + std::string(kRowCounterInsertTrigger) + " BEFORE INSERT ON " +
+           table + "\n    WHEN NEW." + id + " = -1 OR NOT EXISTS (SELECT 1 FROM " + table +
+           " WHERE " + id + " = NEW." + id + ")\n    BEGIN UPDATE " +
+           std::string(kRowCounterTable) + " SET n = n + 1; END";
 }
 inline std::string rowCounterDeleteTrigger() {
-    return "CREATE TRIGGER c_count_delete AFTER DELETE ON c\n"
-           "    BEGIN UPDATE c_count SET n = n - 1; END";
+    return "CREATE TRIGGER " + std::string(kRowCounterDeleteTrigger) + " AFTER DELETE ON " +
+           std::string(kTableName) + "\n    BEGIN UPDATE " + std::string(kRowCounterTable) +
+           " SET n = n - 1; END";
+}
+
+// The counter's count as it is, and the count it must be.
+inline std::string selectRowCounter() {
+    return "SELECT n, typeof(n) FROM " + std::string(kRowCounterTable);
+}
+inline std::string recountRowCounter() {
+    return "UPDATE " + std::string(kRowCounterTable) + " SET n = (SELECT count(*) FROM " +
+           std::string(kTableName) + ")";
 }
 
 inline std::string createRowCounter(std::string_view rowid = "rowid") {
-    return "CREATE TABLE c_count (n INTEGER NOT NULL);\n"
-           "INSERT INTO c_count (n) SELECT count(*) FROM c;\n" +
+    const std::string counter(kRowCounterTable);
+    return "CREATE TABLE " + counter + " (n INTEGER NOT NULL);\nINSERT INTO " + counter +
+           " (n) SELECT count(*) FROM " + std::string(kTableName) + ";\n" +
            rowCounterInsertTrigger(rowid) + ";\n" + rowCounterDeleteTrigger() + ";\n";
 }
 

@@ -87,6 +87,9 @@ public:
     // through the notes does not hang while another program holds the file locked. A caller
     // that has set a shorter wait on the connection keeps it.
     static constexpr int kNoteReadTimeoutMs = 250;
+    // How long making the file's note counter at opening waits for another program's lock:
+    // a file it cannot have the counter now is counted by reading, and given it next time.
+    static constexpr int kCounterWaitMs = 250;
 
     explicit NoteTable(Database& connection);
     ~NoteTable();

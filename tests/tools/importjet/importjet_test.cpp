@@ -18,6 +18,7 @@
 
 #include "database.h"
 #include "mdbexport.h"
+#include "notesfile.h"
 #include "notetable.h"
 #include "process.h"
 #include "sqlitefile.h"
@@ -236,6 +237,20 @@ TEST_P(ImportedTableTest, HoldsEveryFieldOfEveryRecordAsMdbExportPrintsIt) {
             }
         }
     }
+}
+
+// The converted file keeps the count of its notes as newdb's files do: it opens at once, even
+// write-protected, and the counter goes on counting what other programs write.
+TEST_P(ImportedTableTest, KeepsTheCountOfItsNotesAsNewdbsFilesDo) {
+    using Rows = std::vector<std::vector<std::optional<std::string>>>;
+    testsupport::SqliteFile file(target_);
+    const std::string records = std::to_string(exported_.records.size());
+    EXPECT_EQ(file.query("SELECT n FROM c_count"), (Rows{{records}}));
+    EXPECT_EQ(
+        file.query("SELECT sql FROM sqlite_schema WHERE type = 'trigger' ORDER BY name"),
+        (Rows{{store::rowCounterDeleteTrigger()}, {store::rowCounterInsertTrigger("rowid")}}));
+    file.exec("INSERT INTO c DEFAULT VALUES");
+    EXPECT_EQ(file.query("SELECT n = (SELECT count(*) FROM c) FROM c_count"), (Rows{{"1"}}));
 }
 
 // No sample has a field named 题目 or 内容: the store refuses its table, naming the fields the
