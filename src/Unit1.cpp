@@ -5,11 +5,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSessionManager>
 #include <QSplitter>
 #include <QStatusBar>
@@ -22,6 +19,7 @@
 #include "datagrid.h"
 #include "dbpath.h"
 #include "find.h"
+#include "plainkey.h"
 #include "speedbutton.h"
 #include "splitter.h"
 #include "windowlook.h"
@@ -319,15 +317,12 @@ void Tform1::showEvent(QShowEvent* event) {
 }
 
 bool Tform1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != grid1 || event->type() != QEvent::KeyPress) {
+    const std::optional<int> key = platform::plainKeyPress(*event);
+    if (watched != grid1 || !key) {
         return QMainWindow::eventFilter(watched, event);
     }
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != 0) {
-        return false;
-    }
     // The read-only grid takes no typed characters: a button's letter alone presses it.
-    switch (key->key()) {
+    switch (*key) {
         case Qt::Key_A:
             btnnew->click();
             return true;

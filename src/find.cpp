@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -13,6 +12,7 @@
 #include "notemodel.h"
 #include "notesfile.h"
 #include "notetable.h"
+#include "plainkey.h"
 #include "windowlook.h"
 
 Tfin* fin = nullptr;
@@ -135,14 +135,12 @@ void Tfin::connectSignals() {
 // An option button takes no typed characters, so while one has the focus the buttons'
 // letters alone press them, in either case.
 bool Tfin::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched != che1 && watched != che2) || event->type() != QEvent::KeyPress) {
+    const std::optional<int> key = platform::plainKeyPress(*event);
+    if ((watched != che1 && watched != che2) || !key) {
         return QWidget::eventFilter(watched, event);
     }
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != 0) {
-        return false;
-    }
-    switch (key->key()) {
+    // The option buttons take no typed characters: a search button's letter alone presses it.
+    switch (*key) {
         case Qt::Key_F:
             SpeedButton1->click();
             return true;

@@ -1,9 +1,10 @@
 // The search window `fin`: finds the first note, or the next one after the current note,
 // whose title or content holds a keyword, and makes it current so that the main window's
 // grid and content view show it. It moves the store's cursor and changes nothing else.
-// A small tool window that stays above the others; closing it only hides it. A search that
-// fails on the store (one that is not open, a pending note that cannot be written) ends as
-// one that found nothing, after its fixed message.
+// A small window that stays above the others (a plain top-level window, not a tool window,
+// which would lose its minimise button under several window managers); closing it only hides
+// it. A search that fails on the store (one that is not open, a pending note that cannot be
+// written) ends as one that found nothing, after its fixed message.
 #pragma once
 
 #include <string>

@@ -163,10 +163,6 @@ std::string NoteModel::currentField(store::NoteField field) const {
     }
 }
 
-QString NoteModel::currentTitle() const {
-    return fromStore(currentField(store::kTitleField));
-}
-
 QString NoteModel::currentContent() const {
     return linesShown(currentField(store::kContentField));
 }

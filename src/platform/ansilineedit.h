@@ -1,5 +1,5 @@
-// A one-line text box that lets the user type at most a given number of bytes of Chinese ANSI
-// text, as ansiWidth() counts them. The limit holds for whatever way the user brings text in:
+// A one-line text box that lets the user type at most a given number of bytes of GB2312 text,
+// as ansiWidth() counts them. The limit holds for whatever way the user brings text in:
 // typing, an input method, Ctrl+V, Shift+Insert, the context menu's Paste, the middle button
 // (the X selection) and a drop; undo and redo bring back texts of the box's history, which
 // starts afresh whenever the program puts a text in. A text the program puts in with

@@ -1,5 +1,6 @@
-// Text widths in bytes of the Chinese ANSI code page (GBK), as the editor's title limit counts
-// them. Pure computation; it cannot fail.
+// Text widths in bytes of GB2312 text, as the editor's title limit counts them: the width the
+// Chinese ANSI code page (936, whose GBK extends GB2312 without changing any width) gives. Pure
+// computation; it cannot fail.
 #pragma once
 
 #include <QStringView>

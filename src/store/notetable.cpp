@@ -70,8 +70,7 @@ struct NoteTable::Statements {
           dataVersion(database.handle(), "PRAGMA data_version"),
           writes(database.handle(), schema),
           rowSource(database, schema),
-          titleEquals(database.handle(), schema.titleEquals()),
-          scanField(schema.fields.size()) {}
+          titleEquals(database.handle(), schema.titleEquals()) {}
 
     Statement selectRow;
     Statement selectGridRow;
@@ -79,7 +78,6 @@ struct NoteTable::Statements {
     WriteStatements writes;
     RowSource rowSource;
     Statement titleEquals;
-    std::vector<std::unique_ptr<Statement>> scanField;  // prepared on first search of a field
 };
 
 NoteTable::NoteTable(Database& connection)
