@@ -45,8 +45,9 @@ notes_install_packages() {
 # everything again.
 NOTES_TEST_OPTIONS=(-DBUILD_TESTING=ON -DNOTES_WERROR=ON)
 
+# The default preset (CMakePresets.json), in the folder NOTES_BUILD names; later options win.
 notes_configure() {
-    cmake -S "$NOTES_ROOT" -B "$NOTES_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake -S "$NOTES_ROOT" --preset default -B "$NOTES_BUILD" "$@"
 }
 
 notes_build() {
