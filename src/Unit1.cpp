@@ -60,10 +60,10 @@ constexpr auto kContentAccessibleName = u"笔记内容";
 }  // namespace
 
 Tform1::Tform1(platform::Dialogs& dialogs, const QString& executablePath, int progressDelayMs,
-               QWidget* parent)
+               const QString& lockFolder, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(dialogs),
-      instanceGuard_(QString::fromUtf16(platform::kApplicationTitle)),
+      instanceGuard_(QString::fromUtf16(platform::kApplicationTitle), lockFolder),
       longWork_(progressDelayMs) {
     table1.setWorkRunner(&longWork_);
     createLayout();

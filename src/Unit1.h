@@ -33,9 +33,11 @@ class Tform1 final : public QMainWindow {
 
 public:
     // The notes file is looked for beside executablePath. Long work on it shows its progress
-    // window once it has lasted progressDelayMs.
+    // window once it has lasted progressDelayMs. The single-instance lock is in lockFolder, or
+    // in the user's runtime folder when none is given.
     Tform1(platform::Dialogs& dialogs, const QString& executablePath,
-           int progressDelayMs = ProgressWindow::kDefaultDelayMs, QWidget* parent = nullptr);
+           int progressDelayMs = ProgressWindow::kDefaultDelayMs, const QString& lockFolder = {},
+           QWidget* parent = nullptr);
     ~Tform1() override;
 
     // True when FormCreate found another copy running: this one is to end at once.

@@ -4,8 +4,9 @@
 #include "add.h"
 #include "find.h"
 
-WindowSet::WindowSet(platform::Dialogs& dialogs, const QString& executablePath, int progressDelayMs)
-    : form_(std::make_unique<Tform1>(dialogs, executablePath, progressDelayMs)) {
+WindowSet::WindowSet(platform::Dialogs& dialogs, const QString& executablePath, int progressDelayMs,
+                     const QString& lockFolder)
+    : form_(std::make_unique<Tform1>(dialogs, executablePath, progressDelayMs, lockFolder)) {
     form1 = form_.get();
     editor_ = std::make_unique<Tad>(dialogs, form_->notes());
     ad = editor_.get();

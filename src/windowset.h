@@ -1,6 +1,7 @@
 // The program's three windows, created once as the program's entry creates them: the main
-// window first (its creation runs the single-instance guard and opens the notes file beside
-// executablePath), then the editor and the search window, hidden. The program-wide references
+// window first (its creation runs the single-instance guard, whose lock is in lockFolder or the
+// user's runtime folder, and opens the notes file beside executablePath), then the editor and
+// the search window, hidden, each given the main window's store. The program-wide references
 // form1, ad and fin point at them while they live; makeCurrent() points them here again where
 // several sets live side by side, as in the benchmarks.
 #pragma once
@@ -19,7 +20,8 @@ class Tform1;
 class WindowSet {
 public:
     WindowSet(platform::Dialogs& dialogs, const QString& executablePath,
-              int progressDelayMs = ProgressWindow::kDefaultDelayMs);
+              int progressDelayMs = ProgressWindow::kDefaultDelayMs,
+              const QString& lockFolder = {});
     ~WindowSet();
     WindowSet(const WindowSet&) = delete;
     WindowSet& operator=(const WindowSet&) = delete;

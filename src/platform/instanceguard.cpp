@@ -11,7 +11,10 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QString userLockFilePath(const QString& applicationTitle) {
+QString lockFilePathIn(const QString& applicationTitle, const QString& lockFolder) {
+    if (!lockFolder.isEmpty()) {
+        return QDir(lockFolder).filePath(applicationTitle + u".lock"_s);
+    }
     const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtimeFolder.isEmpty()) {
         return QDir(runtimeFolder).filePath(applicationTitle + u".lock"_s);
@@ -23,14 +26,8 @@ QString userLockFilePath(const QString& applicationTitle) {
 
 }  // namespace
 
-InstanceGuard::InstanceGuard(const QString& applicationTitle)
-    : lockFilePath_(userLockFilePath(applicationTitle)), lock_(lockFilePath_) {
-    first_ = takeLock();
-}
-
 InstanceGuard::InstanceGuard(const QString& applicationTitle, const QString& lockFolder)
-    : lockFilePath_(QDir(lockFolder).filePath(applicationTitle + u".lock"_s)),
-      lock_(lockFilePath_) {
+    : lockFilePath_(lockFilePathIn(applicationTitle, lockFolder)), lock_(lockFilePath_) {
     first_ = takeLock();
 }
 

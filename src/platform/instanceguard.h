@@ -16,11 +16,10 @@ namespace platform {
 
 class InstanceGuard {
 public:
-    // The lock in the user's runtime folder; without one, in the temporary folder, where the
-    // file name also carries the user's id so that other users' copies do not count.
-    explicit InstanceGuard(const QString& applicationTitle);
-    // The lock "<title>.lock" in the given folder.
-    InstanceGuard(const QString& applicationTitle, const QString& lockFolder);
+    // The lock "<title>.lock" in lockFolder. Without one, in the user's runtime folder; without
+    // that, in the temporary folder, where the file name also carries the user's id so that
+    // other users' copies do not count.
+    explicit InstanceGuard(const QString& applicationTitle, const QString& lockFolder = {});
 
     InstanceGuard(const InstanceGuard&) = delete;
     InstanceGuard& operator=(const InstanceGuard&) = delete;
