@@ -796,6 +796,96 @@ void typedLettersFigure(Runner& runner, const Paths& paths) {
         once);
 }
 
+constexpr std::size_t kLargeNoteBytes = 10'000'000;
+constexpr int kLargeNoteRow = kThousand / 2;
+constexpr const char* kSetContentAtRow = R"sql(UPDATE c SET "内容" = ?
+    WHERE rowid = (SELECT rowid FROM c ORDER BY rowid LIMIT 1 OFFSET ?))sql";
+
+// About 10 MB of the generated text: the notes' contents one after another, joined by CR LF as
+// their own lines are.
+std::string largeContent(const fs::path& notes) {
+    SqliteConnection db(notes.string());
+    store::Statement contents = db.prepare(kContentsInOrder);
+    std::string content;
+    while (content.size() < kLargeNoteBytes && contents.step()) {
+        content += content.empty() ? "" : "\r\n";
+        content += contents.text(0);
+    }
+    if (content.size() < kLargeNoteBytes) {
+        throw std::runtime_error(notes.string() + " holds less than the large note's text");
+    }
+    return content;
+}
+
+// A folder whose c.mdb holds the last 1,000 notes of a larger file, the one at kLargeNoteRow
+// with content in place of its own.
+fs::path folderWithLargeNote(const fs::path& folder, const fs::path& larger,
+                             const std::string& content) {
+    folderWithLastNotes(folder, larger, kThousand);
+    SqliteConnection db((folder / "c.mdb").string());
+    store::Statement update = db.prepare(kSetContentAtRow);
+    update.bind(1, content);
+    update.bind(2, std::int64_t{kLargeNoteRow});
+    update.run();
+    return folder;
+}
+
+struct LargeNote {
+    LargeNote(const fs::path& folder, const fs::path& larger)
+        : LargeNote(folder, larger, largeContent(larger)) {}
+    LargeNote(const fs::path& folder, const fs::path& larger, const std::string& content)
+        : shown(QString::fromUtf8(content.data(), static_cast<qsizetype>(content.size()))
+                    .replace(u"\r\n"_s, u"\n"_s)),
+          windows(folderWithLargeNote(folder, larger, content)) {}
+    QString shown;  // as the content view shows it, lines joined by LF
+    BenchWindows windows;
+};
+
+// Down from its neighbour in the grid onto the 10 MB note, through the window, until the
+// content view has painted it: the longest stay away from the event loop (gap_ms).
+void largeNoteFigure(Runner& runner, const Paths& paths) {
+    Lazy<LargeNote> large([&] {
+        return std::make_unique<LargeNote>(paths.work("large-note"), paths.notes(kHundredThousand));
+    });
+    runner.runAlone(
+        "large_note_10MB/shown",
+        [&](benchmark::State& state) {
+            LargeNote& note = large.get();
+            BenchWindows& windows = note.windows;
+            windows.makeCurrent();
+            const auto& memo = *windows.main().findChild<QPlainTextEdit*>(u"DBMemo1"_s);
+            bench::LoopGapMeter gaps;
+            double longestGap = 0;
+            for (auto _ : state) {
+                state.PauseTiming();
+                windows.main().notes().moveTo(kLargeNoteRow - 1);
+                windows.main().repaint();
+                QCoreApplication::processEvents();
+                const bool ready = activated(windows.main()) && windows.grid().hasFocus() &&
+                                   windows.grid().currentIndex().row() == kLargeNoteRow - 1 &&
+                                   memo.toPlainText() != note.shown;
+                state.ResumeTiming();
+                if (!holds(state, ready, "the grid does not stand on the large note's neighbour")) {
+                    break;
+                }
+                gaps.start();
+                QTest::keyClick(windows.main().windowHandle(), Qt::Key_Down);
+                QCoreApplication::processEvents();
+                windows.main().repaint();
+                longestGap = std::max(longestGap, gaps.stop());
+                state.PauseTiming();
+                const bool shown = windows.main().notes().currentRow() == kLargeNoteRow &&
+                                   memo.toPlainText() == note.shown;
+                state.ResumeTiming();
+                if (!holds(state, shown, "the content view does not show the large note")) {
+                    break;
+                }
+            }
+            state.counters["gap_ms"] = longestGap;
+        },
+        once);
+}
+
 std::vector<Figure> figures() {
     return {
         {"open store + first row, 1M notes (vs SELECT count(*))", "open_1M/store",
@@ -824,6 +914,8 @@ std::vector<Figure> figures() {
          "search_1M/without_progress", Goal::RatioAtMost, 1.1, ""},
         {"longest stay away from the event loop, letters typed into the grid 1M",
          "typed_letters_1M/grid", "", Goal::AtMost, 100, "gap_ms"},
+        {"longest stay away from the event loop, a 10 MB note selected and shown",
+         "large_note_10MB/shown", "", Goal::Report, 0, "gap_ms"},
     };
 }
 
@@ -871,9 +963,9 @@ int main(int argc, char* argv[]) {
     Runner runner(reporter, options->rounds);
     try {
         openedOnceBefore(paths);
-        for (const auto& figure :
-             {openFigure, startFigure, searchFigure, scanFigure, addFigure, deleteAllFigure,
-              jumpFigure, searchProgressFigure, deleteAllProgressFigure, typedLettersFigure}) {
+        for (const auto& figure : {openFigure, startFigure, searchFigure, scanFigure, addFigure,
+                                   deleteAllFigure, jumpFigure, searchProgressFigure,
+                                   deleteAllProgressFigure, typedLettersFigure, largeNoteFigure}) {
             figure(runner, paths);
         }
     } catch (const std::exception& failure) {
