@@ -36,7 +36,7 @@ std::optional<double> sideValue(const FigureReporter& reporter, const std::strin
         problem = name + ": " + result->error;
         return std::nullopt;
     }
-    if (figure.goal != Goal::ExtraAtMost && figure.goal != Goal::AtMost) {
+    if (figure.goal == Goal::RatioAtMost || figure.goal == Goal::RatioReport) {
         return result->fastestMilliseconds;
     }
     const auto counter = result->largestCounters.find(figure.counter);
@@ -62,17 +62,24 @@ Row rowOf(const Figure& figure, const FigureReporter& reporter) {
         case Goal::AtMost:
             row.target = formatted("<= %.0f ms", figure.target);
             break;
+        case Goal::Report:
+            row.target = "reported";
+            break;
     }
     std::string oursProblem;
     std::string baselineProblem;
     const std::optional<double> ours = sideValue(reporter, figure.oursRun, figure, oursProblem);
-    if (figure.goal == Goal::AtMost) {
+    if (figure.goal == Goal::AtMost || figure.goal == Goal::Report) {
         if (!ours) {
             row.verdict = "not met (" + oursProblem + ")";
             return row;
         }
         row.ours = formatted("%.1f ms", *ours);
-        row.verdict = *ours <= figure.target ? "met" : "not met";
+        if (figure.goal == Goal::Report) {
+            row.verdict = "reported";
+        } else {
+            row.verdict = *ours <= figure.target ? "met" : "not met";
+        }
         return row;
     }
     const std::optional<double> baseline =

@@ -1,5 +1,6 @@
 // The figures of the benchmark table: each pairs a run of the program's own code path with
-// its baseline from the same process and the same file. FigureReporter prints every run as
+// its baseline from the same process and the same file, or stands alone with a counter of its
+// own (the longest stay away from the event loop). FigureReporter prints every run as
 // Google Benchmark's console does and keeps, per benchmark name, the fastest time per
 // iteration (the least disturbed by other work on the machine, taken alike for both sides),
 // the largest of each counter and the first error. Runs are named without their settings
@@ -20,6 +21,7 @@ enum class Goal {
     RatioReport,  // the ratio is reported, with no target
     ExtraAtMost,  // ours - baseline must not exceed target (a counter, in MiB)
     AtMost,       // ours alone must not exceed target (a counter, in ms); no baseline
+    Report,       // ours alone is reported (a counter, in ms), with no target; no baseline
 };
 
 struct Figure {
@@ -28,7 +30,7 @@ struct Figure {
     std::string baselineRun;  // benchmark name of the baseline
     Goal goal = Goal::RatioAtMost;
     double target = 0;
-    std::string counter;  // for ExtraAtMost and AtMost: the counter compared; otherwise the time
+    std::string counter;  // for ExtraAtMost, AtMost and Report: the counter; otherwise the time
 };
 
 class FigureReporter final : public benchmark::ConsoleReporter {

@@ -3,7 +3,8 @@
 // notes-1000000.mdb and empty.mdb, as bench/run makes them) and prints the
 // table of figures. Each figure's two sides run alternately N times in the same process
 // against the same data, the files read once beforehand so that both find them in the page
-// cache. Working copies go to DIR/work. A side whose result is wrong (a search that finds
+// cache; a figure with no baseline, the longest stay away from the event loop, runs its one
+// side N times. Working copies go to DIR/work. A side whose result is wrong (a search that finds
 // something, a delete that leaves notes) fails, and its figure shows as not met. Exits with
 // 1 when any target is not met.
 #include <fcntl.h>
@@ -21,11 +22,14 @@
 #include <vector>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -181,7 +185,7 @@ private:
     std::unique_ptr<T> value_;
 };
 
-// Registers the two sides of a figure alternately, runs them, and forgets them again.
+// Registers a figure's sides, two of them alternately, runs them, and forgets them again.
 class Runner {
 public:
     Runner(FigureReporter& reporter, int rounds) : reporter_(reporter), rounds_(rounds) {}
@@ -193,17 +197,36 @@ public:
     void runPair(const std::string& ours, const Body& oursBody, const std::string& baseline,
                  const Body& baselineBody, const Setting& setting,
                  std::optional<int> rounds = std::nullopt) {
-        for (int round = 0; round < std::min(rounds.value_or(rounds_), rounds_); ++round) {
-            setting(benchmark::RegisterBenchmark(ours.c_str(), guarded(oursBody))
-                        ->Unit(benchmark::kMillisecond));
-            setting(benchmark::RegisterBenchmark(baseline.c_str(), guarded(baselineBody))
-                        ->Unit(benchmark::kMillisecond));
+        for (int round = 0; round < roundsOf(rounds); ++round) {
+            add(ours, oursBody, setting);
+            add(baseline, baselineBody, setting);
         }
+        runAdded();
+    }
+
+    // A figure with no baseline: its one side, round after round.
+    void runAlone(const std::string& name, const Body& body, const Setting& setting) {
+        for (int round = 0; round < rounds_; ++round) {
+            add(name, body, setting);
+        }
+        runAdded();
+    }
+
+private:
+    int roundsOf(std::optional<int> rounds) const {
+        return std::min(rounds.value_or(rounds_), rounds_);
+    }
+
+    static void add(const std::string& name, const Body& body, const Setting& setting) {
+        setting(benchmark::RegisterBenchmark(name.c_str(), guarded(body))
+                    ->Unit(benchmark::kMillisecond));
+    }
+
+    void runAdded() {
         benchmark::RunSpecifiedBenchmarks(&reporter_);
         benchmark::ClearRegisteredBenchmarks();
     }
 
-private:
     // A failure, in the figure's preparation too, fails that side and leaves the others to run.
     static Body guarded(const Body& body) {
         return [body](benchmark::State& state) {
@@ -694,6 +717,175 @@ void jumpFigure(Runner& runner, const Paths& paths) {
         [](benchmark::internal::Benchmark* b) { b->MinTime(0.2)->UseRealTime(); });
 }
 
+// The window comes to the front, as the user's click on it brings it, so that keys typed go to
+// its focus widget.
+bool activated(QWidget& window) {
+    window.windowHandle()->requestActivate();
+    return QTest::qWaitForWindowActive(window.windowHandle());
+}
+
+// Letters that press no button (A, E, F and D do), typed into the grid. No title of the
+// generated notes begins with X, Z, K or J: the view's search for a row by its first letters
+// would read every row to find none. Titles begin with Q and with "bug": a search would move
+// the row to one.
+constexpr Qt::Key kSpacedLetters[] = {Qt::Key_X, Qt::Key_Q, Qt::Key_Z, Qt::Key_K, Qt::Key_J};
+constexpr Qt::Key kLettersInSuccession[] = {Qt::Key_B, Qt::Key_U, Qt::Key_G};
+// Past the keyboard's search interval, so that the next letter would start a search anew.
+constexpr int kPastSearchIntervalMs = 100;
+
+// The event loop waits as the program's does between the user's keys. Not QTest::qWait,
+// which sleeps away from the loop for 10 ms at a time.
+void idle(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Each spaced letter after a pause, then the others one right after the other, as a word typed.
+void typeLetters(QWindow& window) {
+    const int pause = QApplication::keyboardInputInterval() + kPastSearchIntervalMs;
+    for (const Qt::Key letter : kSpacedLetters) {
+        QTest::keyClick(&window, letter);
+        idle(pause);
+    }
+    for (const Qt::Key letter : kLettersInSuccession) {
+        QTest::keyClick(&window, letter);
+    }
+}
+
+// Letters typed into the read-only grid through the window, on 1M notes: the longest stay away
+// from the event loop (gap_ms), the row and the other windows left as they were.
+void typedLettersFigure(Runner& runner, const Paths& paths) {
+    Lazy<BenchWindows> letters([&] {
+        warm(paths.notes(kMillion));
+        return std::make_unique<BenchWindows>(
+            folderReading(paths.work("letters-1M"), paths.notes(kMillion)));
+    });
+    runner.runAlone(
+        "typed_letters_1M/grid",
+        [&](benchmark::State& state) {
+            BenchWindows& windows = letters.get();
+            windows.makeCurrent();
+            bench::LoopGapMeter gaps;
+            double longestGap = 0;
+            for (auto _ : state) {
+                state.PauseTiming();
+                const bool focused = activated(windows.main()) && windows.grid().hasFocus();
+                const int row = windows.main().notes().currentRow();
+                windows.dialogs.forget();
+                state.ResumeTiming();
+                if (!holds(state, focused, "the grid does not have the focus")) {
+                    break;
+                }
+                gaps.start();
+                typeLetters(*windows.main().windowHandle());
+                QCoreApplication::processEvents();
+                longestGap = std::max(longestGap, gaps.stop());
+                const bool unmoved = windows.main().notes().currentRow() == row &&
+                                     windows.grid().currentIndex().row() == row;
+                const bool nothingElse = windows.dialogs.lastShown().isEmpty() &&
+                                         !windows.editor().isVisible() &&
+                                         !windows.search().isVisible();
+                if (!holds(state, unmoved, "the letters moved the grid's row") ||
+                    !holds(state, nothingElse, "the letters started a command")) {
+                    break;
+                }
+            }
+            state.counters["gap_ms"] = longestGap;
+        },
+        once);
+}
+
+constexpr std::size_t kLargeNoteBytes = 10'000'000;
+constexpr int kLargeNoteRow = kThousand / 2;
+constexpr const char* kSetContentAtRow = R"sql(UPDATE c SET "内容" = ?
+    WHERE rowid = (SELECT rowid FROM c ORDER BY rowid LIMIT 1 OFFSET ?))sql";
+
+// About 10 MB of the generated text: the notes' contents one after another, joined by CR LF as
+// their own lines are.
+std::string largeContent(const fs::path& notes) {
+    SqliteConnection db(notes.string());
+    store::Statement contents = db.prepare(kContentsInOrder);
+    std::string content;
+    while (content.size() < kLargeNoteBytes && contents.step()) {
+        content += content.empty() ? "" : "\r\n";
+        content += contents.text(0);
+    }
+    if (content.size() < kLargeNoteBytes) {
+        throw std::runtime_error(notes.string() + " holds less than the large note's text");
+    }
+    return content;
+}
+
+// A folder whose c.mdb holds the last 1,000 notes of a larger file, the one at kLargeNoteRow
+// with content in place of its own.
+fs::path folderWithLargeNote(const fs::path& folder, const fs::path& larger,
+                             const std::string& content) {
+    folderWithLastNotes(folder, larger, kThousand);
+    SqliteConnection db((folder / "c.mdb").string());
+    store::Statement update = db.prepare(kSetContentAtRow);
+    update.bind(1, content);
+    update.bind(2, std::int64_t{kLargeNoteRow});
+    update.run();
+    return folder;
+}
+
+struct LargeNote {
+    LargeNote(const fs::path& folder, const fs::path& larger)
+        : LargeNote(folder, larger, largeContent(larger)) {}
+    LargeNote(const fs::path& folder, const fs::path& larger, const std::string& content)
+        : shown(QString::fromUtf8(content.data(), static_cast<qsizetype>(content.size()))
+                    .replace(u"\r\n"_s, u"\n"_s)),
+          windows(folderWithLargeNote(folder, larger, content)) {}
+    QString shown;  // as the content view shows it, lines joined by LF
+    BenchWindows windows;
+};
+
+// Down from its neighbour in the grid onto the 10 MB note, through the window, until the
+// content view has painted it: the longest stay away from the event loop (gap_ms).
+void largeNoteFigure(Runner& runner, const Paths& paths) {
+    Lazy<LargeNote> large([&] {
+        return std::make_unique<LargeNote>(paths.work("large-note"), paths.notes(kHundredThousand));
+    });
+    runner.runAlone(
+        "large_note_10MB/shown",
+        [&](benchmark::State& state) {
+            LargeNote& note = large.get();
+            BenchWindows& windows = note.windows;
+            windows.makeCurrent();
+            const auto& memo = *windows.main().findChild<QPlainTextEdit*>(u"DBMemo1"_s);
+            bench::LoopGapMeter gaps;
+            double longestGap = 0;
+            for (auto _ : state) {
+                state.PauseTiming();
+                windows.main().notes().moveTo(kLargeNoteRow - 1);
+                windows.main().repaint();
+                QCoreApplication::processEvents();
+                const bool ready = activated(windows.main()) && windows.grid().hasFocus() &&
+                                   windows.grid().currentIndex().row() == kLargeNoteRow - 1 &&
+                                   memo.toPlainText() != note.shown;
+                state.ResumeTiming();
+                if (!holds(state, ready, "the grid does not stand on the large note's neighbour")) {
+                    break;
+                }
+                gaps.start();
+                QTest::keyClick(windows.main().windowHandle(), Qt::Key_Down);
+                QCoreApplication::processEvents();
+                windows.main().repaint();
+                longestGap = std::max(longestGap, gaps.stop());
+                state.PauseTiming();
+                const bool shown = windows.main().notes().currentRow() == kLargeNoteRow &&
+                                   memo.toPlainText() == note.shown;
+                state.ResumeTiming();
+                if (!holds(state, shown, "the content view does not show the large note")) {
+                    break;
+                }
+            }
+            state.counters["gap_ms"] = longestGap;
+        },
+        once);
+}
+
 std::vector<Figure> figures() {
     return {
         {"open store + first row, 1M notes (vs SELECT count(*))", "open_1M/store",
@@ -720,6 +912,10 @@ std::vector<Figure> figures() {
          "delete_all_1M/without_progress", Goal::RatioAtMost, 1.1, ""},
         {"no-match search 1M, with progress window (vs without)", "search_1M/with_progress",
          "search_1M/without_progress", Goal::RatioAtMost, 1.1, ""},
+        {"longest stay away from the event loop, letters typed into the grid 1M",
+         "typed_letters_1M/grid", "", Goal::AtMost, 100, "gap_ms"},
+        {"longest stay away from the event loop, a 10 MB note selected and shown",
+         "large_note_10MB/shown", "", Goal::Report, 0, "gap_ms"},
     };
 }
 
@@ -767,9 +963,9 @@ int main(int argc, char* argv[]) {
     Runner runner(reporter, options->rounds);
     try {
         openedOnceBefore(paths);
-        for (const auto& figure :
-             {openFigure, startFigure, searchFigure, scanFigure, addFigure, deleteAllFigure,
-              jumpFigure, searchProgressFigure, deleteAllProgressFigure}) {
+        for (const auto& figure : {openFigure, startFigure, searchFigure, scanFigure, addFigure,
+                                   deleteAllFigure, jumpFigure, searchProgressFigure,
+                                   deleteAllProgressFigure, typedLettersFigure, largeNoteFigure}) {
             figure(runner, paths);
         }
     } catch (const std::exception& failure) {
