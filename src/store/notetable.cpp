@@ -47,6 +47,11 @@ bool containsBytes(std::string_view text, std::string_view keyword) {
            memmem(text.data(), text.size(), keyword.data(), keyword.size()) != nullptr;
 }
 
+// False for a record read where the file held none: every field absent.
+bool holdsAnyValue(const std::vector<std::optional<std::string>>& values) {
+    return std::any_of(values.begin(), values.end(), [](const auto& value) { return value; });
+}
+
 const std::vector<Field> kNoFields;
 
 // Deleting every note goes this many at a time: each batch takes a few milliseconds.
@@ -830,7 +835,7 @@ void NoteTable::bindValues(Statement& statement, int first, const Values& values
 // was never there to be seen: it is not looked for, lest an empty record of another program's
 // be taken for it.
 std::optional<std::int64_t> NoteTable::rowidShowing(const Values& shown) {
-    if (std::none_of(shown.begin(), shown.end(), [](const auto& value) { return value; })) {
+    if (!holdsAnyValue(shown)) {
         return std::nullopt;
     }
     Statement& find = statements_->writes.findShown();
@@ -872,7 +877,9 @@ Posted NoteTable::postChange() {
         if (written && !assigned.empty() && !updateShown(*written, assigned)) {
             written.reset();
         }
-        if (!written) {
+        // A record never read and gone, with nothing assigned, leaves nothing to keep.
+        const bool anythingToKeep = !assigned.empty() || holdsAnyValue(shown);
+        if (!written && anythingToKeep) {
             written = insertAsShownWithChange();
             posted = Posted::AsNewNote;
         }
