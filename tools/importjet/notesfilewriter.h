@@ -3,8 +3,8 @@
 // only when it is complete, and never over a file that exists - not even one that appeared
 // during the import. Until then the target does not exist; a writer destroyed unfinished
 // (an error, an interruption) removes its temporary file and its journal. It writes through the
-// store's connection, statements and transaction. Every failure is an ImportError carrying SQLite's
-// or the system's message.
+// store's connection, statements and transaction, and moves the file through `folder`. Every
+// failure is an ImportError carrying SQLite's or the system's message.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database.h"
+#include "folder.h"
 #include "value.h"
 
 namespace store {
@@ -30,7 +31,7 @@ struct TargetField {
 class NotesFileWriter {
 public:
     // Fails when the target exists or no file can be made beside it.
-    explicit NotesFileWriter(std::string target);
+    explicit NotesFileWriter(std::string target, const Folder& folder = systemFolder());
     ~NotesFileWriter();
     NotesFileWriter(const NotesFileWriter&) = delete;
     NotesFileWriter& operator=(const NotesFileWriter&) = delete;
@@ -56,6 +57,7 @@ private:
     void moveIntoPlace() const;
 
     std::string target_;
+    const Folder& folder_;
     // Declared in this order so that they go in the reverse one: the statement, the
     // transaction (rolled back unless committed), the connection, and the file last.
     TemporaryFile temporary_;
