@@ -188,6 +188,11 @@ const FaultCase kFaultCases[] = {
     {"SyncLosesWrites", Fault::SyncLosesWrites, Duration::Transient, Restart::InPlace},
 };
 
+// The calls that have no error of their own: a fault set on one alone fails nothing.
+bool neverFails(Call call) {
+    return call == Call::FileControl || call == Call::ShmBarrier || call == Call::ShmUnmap;
+}
+
 // A fresh small table for every run, the fault VFS the default meanwhile.
 class FaultVfsTest : public testing::Test {
 protected:
@@ -274,7 +279,8 @@ TEST_P(FaultVfsMatrix, AnInsertFailedAtAnyCallLeavesTheOldRowsOrTheNewOne) {
             if (vfs_.failureCount() > 0) {
                 EXPECT_EQ(rc, SQLITE_IOERR);
             }
-        } else {
+        } else if (tested.duration == Duration::Persistent ||
+                   !neverFails(unarmed[static_cast<std::size_t>(failAt - 1)].call)) {
             EXPECT_GT(vfs_.failureCount(), 0) << "the fault never hit";
         }
 
@@ -560,13 +566,6 @@ const CallCase kCallCases[] = {
          EXPECT_EQ(reserved, 0);
          return rc;
      }},
-    {"FileControl",
-     {Call::FileControl, FileRole::Database},
-     SQLITE_IOERR,
-     [](sqlite3_vfs*, sqlite3_file* file, const std::string&) {
-         int moved = 0;
-         return file->pMethods->xFileControl(file, SQLITE_FCNTL_HAS_MOVED, &moved);
-     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(IoError, EachCall, testing::ValuesIn(kCallCases), testsupport::CaseName());
@@ -765,9 +764,9 @@ const RoleCase kRoleCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Roles, EachRole, testing::ValuesIn(kRoleCases), testsupport::CaseName());
 
-// SQLite does not look at what xShmBarrier and xShmUnmap return (the barrier returns nothing):
-// they are counted, but a fault set on one fails nothing.
-TEST_F(FaultVfsTest, TheSharedMemoryCallsWithoutAResultAreCountedButNeverFailed) {
+// xFileControl, xShmBarrier and xShmUnmap have no error of their own (the barrier returns
+// nothing): they are counted, but a fault set on one fails nothing.
+TEST_F(FaultVfsTest, TheCallsWithoutAnErrorOfTheirOwnAreCountedButNeverFailed) {
     const std::string path = freshFile();
     {
         Connection db(path);
@@ -779,7 +778,7 @@ TEST_F(FaultVfsTest, TheSharedMemoryCallsWithoutAResultAreCountedButNeverFailed)
         ASSERT_EQ(insertInTransaction(db, kNewRow), SQLITE_OK) << db.message();
     }
     const std::vector<Operation> counted = vfs_.operations();
-    for (const Call call : {Call::ShmBarrier, Call::ShmUnmap}) {
+    for (const Call call : {Call::FileControl, Call::ShmBarrier, Call::ShmUnmap}) {
         SCOPED_TRACE(testsupport::describe({call, FileRole::Database}));
         const auto found =
             std::find(counted.begin(), counted.end(), Operation{call, FileRole::Database});

@@ -92,9 +92,9 @@ int ioErrorCode(Call call) {
     return SQLITE_IOERR;
 }
 
-// Calls whose failure SQLite never sees: they are counted, and a fault passes them by.
+// Calls with no error of their own: they are counted, and a fault passes them by.
 bool canFail(Call call) {
-    return call != Call::ShmBarrier && call != Call::ShmUnmap;
+    return call != Call::FileControl && call != Call::ShmBarrier && call != Call::ShmUnmap;
 }
 
 int openFlagOf(FileRole role) {

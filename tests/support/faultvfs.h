@@ -59,11 +59,11 @@ public:
         None,
         // The call fails with its own I/O error: SQLITE_IOERR_READ for xRead, _WRITE, _FSYNC,
         // _TRUNCATE, _DELETE, _FSTAT for xFileSize, _LOCK, _UNLOCK, _CHECKRESERVEDLOCK,
-        // _ACCESS, _SHMMAP, _SHMLOCK; SQLITE_CANTOPEN for xOpen; plain SQLITE_IOERR for
-        // xFileControl, which has none of its own; EIO for a rename or a folder's sync. An unlock
-        // (xUnlock, or xShmLock unlocking) is still done: SQLite takes the lock as gone whatever
-        // it is told and never asks again, so a lock kept would outlast what any disk does.
-        // xShmBarrier and xShmUnmap, whose results SQLite does not look at, never fail.
+        // _ACCESS, _SHMMAP, _SHMLOCK; SQLITE_CANTOPEN for xOpen; EIO for a rename or a folder's
+        // sync. An unlock (xUnlock, or xShmLock unlocking) is still done: SQLite takes the lock
+        // as gone whatever it is told and never asks again, so a lock kept would outlast what
+        // any disk does. xFileControl, xShmBarrier and xShmUnmap, which have no error of their
+        // own (most file controls are hints whose result SQLite does not look at), never fail.
         IoError,
         // SQLITE_FULL for an xWrite past the file's end or an xTruncate that grows it, from the
         // n-th counted call on; a call that grows nothing succeeds. When the n-th call is no
