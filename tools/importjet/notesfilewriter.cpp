@@ -140,9 +140,28 @@ void NotesFileWriter::finish() {
     database_.close();
     moveIntoPlace();
     temporary_.kept = true;
-    // The new name must reach the disk too; a folder that refuses a sync is no reason to
-    // call a complete import failed.
-    folder_.sync(folderOf(target_).string());
+    // The new name must reach the disk too, or a power cut can take it back: a disk that
+    // fails the folder's sync leaves the import undone. A folder that merely refuses a sync
+    // (one that cannot be opened, a file system that cannot sync it) is no reason to call a
+    // complete import failed.
+    const int synced = folder_.sync(folderOf(target_).string());
+    if (synced == EIO || synced == ENOSPC || synced == EDQUOT) {
+        moveOutOfPlace(synced);
+    }
+}
+
+// The target goes back to its hidden name, to be removed with it; a disk that fails that too
+// leaves it where it is, and the user is told.
+void NotesFileWriter::moveOutOfPlace(int syncError) {
+    const std::string reason =
+        "cannot sync the folder of " + target_ + " (" + systemError(syncError) + ")";
+    if (folder_.renameNoReplace(target_, temporary_.path) == 0) {
+        temporary_.kept = false;
+        throw ImportError(reason + "; it was not written");
+    }
+    throw ImportError(reason +
+                      "; it is complete, but a power cut may take it away: remove it "
+                      "and import again");
 }
 
 void NotesFileWriter::moveIntoPlace() const {

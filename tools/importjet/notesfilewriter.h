@@ -2,9 +2,11 @@
 // transaction, into a temporary file beside the target. finish() moves that file into place
 // only when it is complete, and never over a file that exists - not even one that appeared
 // during the import. Until then the target does not exist; a writer destroyed unfinished
-// (an error, an interruption) removes its temporary file and its journal. It writes through the
-// store's connection, statements and transaction, and moves the file through `folder`. Every
-// failure is an ImportError carrying SQLite's or the system's message.
+// (an error, an interruption) removes its temporary file and its journal. The import is done
+// only once the folder holding the new name is synced: when the disk fails that sync the file
+// is moved out of the way again, and when it fails that too the error says the target was left.
+// It writes through the store's connection, statements and transaction, and moves the file
+// through `folder`. Every failure is an ImportError carrying SQLite's or the system's message.
 #pragma once
 
 #include <memory>
@@ -55,6 +57,7 @@ private:
 
     [[noreturn]] void failWriting(const store::StoreError& failure) const;
     void moveIntoPlace() const;
+    [[noreturn]] void moveOutOfPlace(int syncError);
 
     std::string target_;
     const Folder& folder_;
