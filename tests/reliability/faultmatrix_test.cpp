@@ -146,16 +146,17 @@ public:
         std::ostringstream row;
         const bool sampled = tally.points < tally.candidates;
         const bool stopped = tally.tried < tally.points * std::max(tally.seeds, 1);
-        row << "| " << cell.path->name << " | " << cell.mode->name << " | " << tally.tried << " of "
-            << tally.operations
+        // "40 of 155 operations (evenly sampled), 3 seeds each: 120 runs"
+        row << "| " << cell.path->name << " | " << cell.mode->name << " | " << tally.points
+            << " of " << tally.operations << " operations"
             << (tally.candidates < tally.operations
                     ? " (its " + std::to_string(tally.candidates) + " syncs)"
                     : "")
-            << (sampled ? " (" + std::to_string(tally.points) + " evenly sampled)" : "")
-            << (tally.seeds > 0 ? " (" + std::to_string(tally.seeds) + " seeds each)" : "")
-            << (stopped ? " (stopped at a failure)" : "") << " | " << tally.hit << " | "
-            << tally.toldDone << " | " << tally.toldFailed << " | " << tally.wholeWrite << " | "
-            << tally.noneOfIt << " | "
+            << (sampled ? " (evenly sampled)" : "")
+            << (tally.seeds > 0 ? ", " + std::to_string(tally.seeds) + " seeds each" : "") << ": "
+            << tally.tried << " runs" << (stopped ? " (stopped at a failure)" : "") << " | "
+            << tally.hit << " | " << tally.toldDone << " | " << tally.toldFailed << " | "
+            << tally.wholeWrite << " | " << tally.noneOfIt << " | "
             << (tally.neither == 0 ? "held" : "BROKEN " + std::to_string(tally.neither)) << " | "
             << tally.doneAgain << " of " << tally.triedAgain << " |";
         rows().push_back(row.str());
@@ -167,7 +168,7 @@ public:
         }
         std::cout << "\nFault matrix: each write failed at each failure point (a file operation "
                      "it makes, counted in a run without a fault)\n"
-                  << "| write | fault | runs of operations | fault hit | told done | "
+                  << "| write | fault | failure points tried | fault hit | told done | "
                      "told failed | file: whole write | file: none of it | all or nothing | "
                      "done when tried again |\n"
                   << "|---|---|---|---|---|---|---|---|---|---|\n";
