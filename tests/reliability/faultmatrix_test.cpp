@@ -11,8 +11,8 @@
 //   or none of it, every note written before as it was; a write the user was told was done
 //   is in it;
 // - with the fault gone, the same action (in the program as the failure left it, or in the
-//   program started again after a power cut) goes through and leaves the file a run without
-//   a fault leaves.
+//   program started again after a power cut or a write that ended it) goes through and leaves
+//   the file a run without a fault leaves.
 // A path is first run without a fault to count its operations and to see what it writes.
 // Each cell (write × fault) is a test of its own, so that they run side by side; the table of
 // what happened is printed when the tests end.
