@@ -10,6 +10,7 @@
 #include "dbpath.h"
 #include "fileformat.h"
 #include "longwork.h"
+#include "notesfile.h"
 #include "statement.h"
 #include "storeerror.h"
 
@@ -96,6 +97,9 @@ struct Database::Watch {
     bool committed = false;
     // The last statement was stopped for running past the limit.
     bool overran = false;
+    // Rows of table c the running statement has inserted, updated or deleted, its triggers'
+    // included.
+    std::int64_t tableRowsChanged = 0;
 
     bool limited() const noexcept { return limit > std::chrono::steady_clock::duration::zero(); }
 };
@@ -170,7 +174,18 @@ void Database::watch() {
                                              : std::chrono::steady_clock::time_point::max();
             watch.committed = false;
             watch.overran = false;
+            watch.tableRowsChanged = 0;
             return 0;
+        },
+        watch_.get());
+    sqlite3_update_hook(
+        db,
+        [](void* watched, int, const char* database, const char* table, sqlite3_int64) {
+            const std::string name(kTableName);
+            if (sqlite3_stricmp(database, "main") == 0 &&
+                sqlite3_stricmp(table, name.c_str()) == 0) {
+                ++static_cast<Watch*>(watched)->tableRowsChanged;
+            }
         },
         watch_.get());
     sqlite3_commit_hook(
@@ -210,6 +225,17 @@ bool Database::reopenIfNowWritable() {
     watch();
     sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
     return true;
+}
+
+void Database::reopen() {
+    db_ = openHandle(path_);
+    identity_ = identityAt(path_);
+    watch();
+    sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
+}
+
+bool Database::isIoError(const StoreError& error) {
+    return (error.resultCode() & 0xff) == SQLITE_IOERR;
 }
 
 std::int64_t Database::lastInsertRowid() const {
@@ -280,8 +306,30 @@ sqlite3* Database::handle() const {
     return db_.get();
 }
 
+// SQLite reports a failed unlock only once the rest of the commit has gone through, the journal
+// gone: the write is in the file, and reporting it failed would have the user make it again.
+bool Database::committedDespite(const StoreError& error) const noexcept {
+    return error.resultCode() == SQLITE_IOERR_UNLOCK && watch_->committed;
+}
+
+std::int64_t Database::runWrite(Statement& write) {
+    try {
+        write.run();
+        return changes();
+    } catch (const StoreError& error) {
+        if (!committedDespite(error)) {
+            throw;
+        }
+        // SQLite counts no change for a statement that failed.
+        return watch_->tableRowsChanged;
+    }
+}
+
 void Database::exec(const char* sql) {
     const int rc = sqlite3_exec(handle(), sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_IOERR_UNLOCK && watch_->committed) {
+        return;
+    }
     if (rc == SQLITE_INTERRUPT && stoppedForTime()) {
         throw StoreError(timeLimitMessage(), rc);
     }

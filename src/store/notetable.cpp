@@ -722,12 +722,26 @@ void NoteTable::keepPendingAsNew(
 }
 
 // A file that was write-protected when it was opened may have been made writable since.
+// After a write failed with an I/O error the connection is opened again: a sync that failed
+// may have lost writes SQLite took as made (Linux drops them), and its next writes through the
+// same connection then fail as if the file were damaged.
 void NoteTable::reconnectForWriting() {
-    if (connection_.reopenIfNowWritable()) {
-        prepareStatements();
-        // The new connection counts its versions afresh.
-        seenVersion_ = dataVersion();
+    if (reopenBeforeWriting_) {
+        connection_.reopen();
+        reopenBeforeWriting_ = false;
+    } else if (!connection_.reopenIfNowWritable()) {
+        return;
     }
+    prepareStatements();
+    // The new connection counts its versions afresh.
+    seenVersion_ = dataVersion();
+}
+
+void NoteTable::failWriteReopening(const StoreError& error) {
+    if (Database::isIoError(error)) {
+        reopenBeforeWriting_ = true;
+    }
+    failWrite(error);
 }
 
 Posted NoteTable::post() {
@@ -747,7 +761,7 @@ Posted NoteTable::post() {
         if (pending_ && pending_->isNew) {
             showPendingRow();
         }
-        failWrite(error);
+        failWriteReopening(error);
     }
 }
 
@@ -785,7 +799,7 @@ void NoteTable::postNew() {
         for (const int field : assigned) {
             insert.bind(parameter++, *pending_->values[static_cast<std::size_t>(field)]);
         }
-        insert.run();
+        connection_.runWrite(insert);
     }
     const std::int64_t rowid = connection_.lastInsertRowid();
     const std::uint32_t hash = pendingTitleHash();
@@ -853,8 +867,7 @@ bool NoteTable::updateShown(std::int64_t rowid, const std::vector<int>& assigned
     }
     update.bind(parameter, rowid);
     bindValues(update, parameter + 1, *pending_->shown);
-    update.run();
-    return connection_.changes() == 1;
+    return connection_.runWrite(update) == 1;
 }
 
 // A change is written only to the record the user saw, as they saw it: at its rowid, or, when
@@ -916,7 +929,7 @@ std::int64_t NoteTable::insertAsShownWithChange() {
     Statement& insert = statements_->writes.insert(every);
     ResetGuard reset(insert);
     bindValues(insert, 1, values);
-    insert.run();
+    connection_.runWrite(insert);
     return connection_.lastInsertRowid();
 }
 
@@ -970,7 +983,7 @@ void NoteTable::remove() {
     } catch (const NoteChangedElsewhere&) {
         throw;
     } catch (const StoreError& error) {
-        failWrite(error);
+        failWriteReopening(error);
     }
     const int row = current_;
     rows_->erase(row);
@@ -1002,8 +1015,7 @@ bool NoteTable::deleteShown(std::int64_t rowid, const Values& shown) {
     ResetGuard reset(deleteRow);
     deleteRow.bind(1, rowid);
     bindValues(deleteRow, 2, shown);
-    deleteRow.run();
-    return connection_.changes() == 1;
+    return connection_.runWrite(deleteRow) == 1;
 }
 
 void NoteTable::removeAll() {

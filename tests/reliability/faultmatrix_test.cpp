@@ -1,6 +1,8 @@
 // The fault matrix: every write a user makes through the program (writepaths.h), failed at
 // each of its file operations in turn by each fault the fault VFS makes - an I/O error that
-// lasts, a disk that stays full, a power cut. At every failure point:
+// lasts or that fails one call only, a disk that stays full, a sync that fails and loses the
+// writes it was to write, a power cut that loses every unsynced write or only some of them. At
+// every failure point:
 // - the write's handler does what it must whichever way the write went (checked by the
 //   write itself), and the program goes on running;
 // - the file, read through a connection of its own (after the program ended and the power
@@ -9,8 +11,8 @@
 //   or none of it, every note written before as it was; a write the user was told was done
 //   is in it;
 // - with the fault gone, the same action (in the program as the failure left it, or in the
-//   program started again after a power cut) goes through and leaves the file a run without
-//   a fault leaves.
+//   program started again after a power cut or a write that ended it) goes through and leaves
+//   the file a run without a fault leaves.
 // A path is first run without a fault to count its operations and to see what it writes.
 // Each cell (write × fault) is a test of its own, so that they run side by side; the table of
 // what happened is printed when the tests end.
@@ -20,8 +22,11 @@
 #include <QCoreApplication>
 #include <QTableView>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,43 +52,62 @@ using testsupport::FaultVfs;
 using testsupport::TempDir;
 using Fault = FaultVfs::Fault;
 
+using Duration = FaultVfs::Duration;
+
 // A write of more file operations than this is failed at this many of them, evenly spread.
 constexpr int kMostFailurePoints = 200;
 // Failing failure points after which a cell stops: enough to show the pattern.
 constexpr int kMostFailingPoints = 3;
+// A power cut that keeps some of the unsynced writes is drawn from this many seeds at each
+// failure point, at fewer points than the other faults (evenly spread): each draw is a run of
+// its own, and the points between the syncs draw from the same cache.
+constexpr int kSeedsPerPoint = 3;
+constexpr int kMostSeededPoints = 40;
 
-const char* faultName(Fault fault) {
-    switch (fault) {
-        case Fault::None:
-            return "None";
-        case Fault::IoError:
-            return "IoError";
-        case Fault::DiskFull:
-            return "DiskFull";
-        case Fault::PowerLoss:
-            return "PowerLoss";
-    }
-    return "?";
-}
+// How a cell fails the write, and how the machine comes back from it.
+struct FaultMode {
+    const char* name;
+    Fault fault;
+    Duration duration;
+    // The program ends and the power goes after the write; else the fault is removed and the
+    // program goes on.
+    bool powerCut;
+    // Draws of the writes a power cut keeps at each failure point; 0: it keeps none.
+    int seeds;
+    int mostPoints;
+    // Failed at its syncs alone, each in turn: at any other call it waits for the next sync.
+    bool atSyncsOnly;
+};
+
+const FaultMode kFaultModes[] = {
+    {"IoError", Fault::IoError, Duration::Persistent, false, 0, kMostFailurePoints, false},
+    {"IoErrorOnce", Fault::IoError, Duration::Transient, false, 0, kMostFailurePoints, false},
+    {"DiskFull", Fault::DiskFull, Duration::Persistent, false, 0, kMostFailurePoints, false},
+    {"SyncLosesWrites", Fault::SyncLosesWrites, Duration::Transient, false, 0, kMostFailurePoints,
+     true},
+    {"PowerLoss", Fault::PowerLoss, Duration::Persistent, true, 0, kMostFailurePoints, false},
+    {"PowerLossKeepingSome", Fault::PowerLoss, Duration::Persistent, true, kSeedsPerPoint,
+     kMostSeededPoints, false},
+};
 
 struct Cell {
     const WritePath* path;
-    Fault fault;
+    const FaultMode* mode;
 };
 
 void PrintTo(const Cell& cell, std::ostream* out) {
-    *out << cell.path->name << " under " << faultName(cell.fault);
+    *out << cell.path->name << " under " << cell.mode->name;
 }
 
 std::string cellName(const testing::TestParamInfo<Cell>& cell) {
-    return std::string(cell.param.path->name) + "_" + faultName(cell.param.fault);
+    return std::string(cell.param.path->name) + "_" + cell.param.mode->name;
 }
 
 std::vector<Cell> allCells() {
     std::vector<Cell> cells;
     for (const WritePath& path : faultmatrix::writePaths()) {
-        for (const Fault fault : {Fault::IoError, Fault::DiskFull, Fault::PowerLoss}) {
-            cells.push_back({&path, fault});
+        for (const FaultMode& mode : kFaultModes) {
+            cells.push_back({&path, &mode});
         }
     }
     return cells;
@@ -101,8 +125,10 @@ void PrintTo(Holds holds, std::ostream* out) {
 // What happened over a cell's failure points.
 struct Tally {
     int operations = 0;
-    int points = 0;  // the failure points chosen
-    int tried = 0;
+    int candidates = 0;  // the operations the fault can be set on
+    int points = 0;      // the failure points chosen
+    int tried = 0;       // runs: a point with a seed each is a run for each
+    int seeds = 0;
     int hit = 0;  // points at which the fault failed a call at all
     int toldDone = 0;
     int toldFailed = 0;
@@ -118,12 +144,19 @@ class MatrixTable : public testing::Environment {
 public:
     static void add(const Cell& cell, const Tally& tally) {
         std::ostringstream row;
-        row << "| " << cell.path->name << " | " << faultName(cell.fault) << " | " << tally.tried
-            << " of " << tally.operations
-            << (tally.points < tally.operations ? " (evenly sampled)" : "")
-            << (tally.tried < tally.points ? " (stopped at a failure)" : "") << " | " << tally.hit
-            << " | " << tally.toldDone << " | " << tally.toldFailed << " | " << tally.wholeWrite
-            << " | " << tally.noneOfIt << " | "
+        const bool sampled = tally.points < tally.candidates;
+        const bool stopped = tally.tried < tally.points * std::max(tally.seeds, 1);
+        // "40 of 155 operations (evenly sampled), 3 seeds each: 120 runs"
+        row << "| " << cell.path->name << " | " << cell.mode->name << " | " << tally.points
+            << " of " << tally.operations << " operations"
+            << (tally.candidates < tally.operations
+                    ? " (its " + std::to_string(tally.candidates) + " syncs)"
+                    : "")
+            << (sampled ? " (evenly sampled)" : "")
+            << (tally.seeds > 0 ? ", " + std::to_string(tally.seeds) + " seeds each" : "") << ": "
+            << tally.tried << " runs" << (stopped ? " (stopped at a failure)" : "") << " | "
+            << tally.hit << " | " << tally.toldDone << " | " << tally.toldFailed << " | "
+            << tally.wholeWrite << " | " << tally.noneOfIt << " | "
             << (tally.neither == 0 ? "held" : "BROKEN " + std::to_string(tally.neither)) << " | "
             << tally.doneAgain << " of " << tally.triedAgain << " |";
         rows().push_back(row.str());
@@ -135,7 +168,7 @@ public:
         }
         std::cout << "\nFault matrix: each write failed at each failure point (a file operation "
                      "it makes, counted in a run without a fault)\n"
-                  << "| write | fault | failure points of operations | fault hit | told done | "
+                  << "| write | fault | failure points tried | fault hit | told done | "
                      "told failed | file: whole write | file: none of it | all or nothing | "
                      "done when tried again |\n"
                   << "|---|---|---|---|---|---|---|---|---|---|\n";
@@ -155,18 +188,24 @@ private:
 [[maybe_unused]] testing::Environment* const kMatrixTable =
     testing::AddGlobalTestEnvironment(new MatrixTable);
 
-// 1..count, or kMostFailurePoints of them evenly spread from the first to the last.
-std::vector<int> failurePoints(int count) {
-    std::vector<int> points;
-    if (count <= kMostFailurePoints) {
-        for (int n = 1; n <= count; ++n) {
-            points.push_back(n);
+// The numbers of the operations the mode may fail (every one, or the syncs), or `most` of them
+// evenly spread from the first to the last.
+std::vector<int> failurePoints(const std::vector<FaultVfs::Operation>& operations,
+                               const FaultMode& mode) {
+    std::vector<int> candidates;
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        if (!mode.atSyncsOnly || operations[i].call == FaultVfs::Call::Sync) {
+            candidates.push_back(static_cast<int>(i) + 1);
         }
-        return points;
     }
-    for (int i = 0; i < kMostFailurePoints; ++i) {
-        points.push_back(1 + static_cast<int>(static_cast<long long>(i) * (count - 1) /
-                                              (kMostFailurePoints - 1)));
+    const auto count = static_cast<long long>(candidates.size());
+    if (count <= mode.mostPoints) {
+        return candidates;
+    }
+    std::vector<int> points;
+    for (int i = 0; i < mode.mostPoints; ++i) {
+        points.push_back(
+            candidates[static_cast<std::size_t>(i * (count - 1) / (mode.mostPoints - 1))]);
     }
     return points;
 }
@@ -189,7 +228,8 @@ protected:
     };
 
     const WritePath& path() const { return *GetParam().path; }
-    Fault fault() const { return GetParam().fault; }
+    const FaultMode& mode() const { return *GetParam().mode; }
+    Fault fault() const { return mode().fault; }
 
     // A folder with the write's starting file in it, when the write starts from one.
     void prepareFolder(const WriteRun& run) const {
@@ -199,7 +239,9 @@ protected:
     }
 
     Reference runWithoutFault();
-    void runFailingAt(int failAt, const Reference& reference, Tally& tally);
+    // With a seed, the power cut keeps the unsynced writes it draws.
+    void runFailingAt(int failAt, std::optional<std::uint32_t> seed, const Reference& reference,
+                      Tally& tally);
 
     TempDir templates_;
     // Made before the fault VFS, so that it is all on the disk and no power cut loses it.
@@ -214,7 +256,7 @@ protected:
 
 FaultMatrixTest::Reference FaultMatrixTest::runWithoutFault() {
     const TempDir folder;
-    WriteRun run{folder.path(), Fault::None, {}};
+    WriteRun run{folder.path(), Fault::None, {}, &vfs_};
     const std::string file = run.databasePath();
     prepareFolder(run);
     path().prepare(run);
@@ -235,21 +277,26 @@ FaultMatrixTest::Reference FaultMatrixTest::runWithoutFault() {
     return reference;
 }
 
-void FaultMatrixTest::runFailingAt(int failAt, const Reference& reference, Tally& tally) {
+void FaultMatrixTest::runFailingAt(int failAt, std::optional<std::uint32_t> seed,
+                                   const Reference& reference, Tally& tally) {
     const TempDir folder;
-    WriteRun run{folder.path(), fault(), {}};
+    WriteRun run{folder.path(), fault(), {}, &vfs_};
     const std::string file = run.databasePath();
     prepareFolder(run);
     path().prepare(run);
     ASSERT_EQ(readFileState(file), reference.before) << "the steps before the write";
 
-    vfs_.arm(fault(), failAt);
+    vfs_.arm(fault(), failAt, mode().duration);
     const Told told = path().write(run);
     tally.hit += vfs_.failureCount() > 0 ? 1 : 0;
     (told == Told::Done ? tally.toldDone : tally.toldFailed) += 1;
-    if (fault() == Fault::PowerLoss) {
+    if (mode().powerCut) {
         run.program.reset();
-        vfs_.simulatePowerLoss();
+        if (seed) {
+            vfs_.simulatePowerLossKeepingSome(*seed);
+        } else {
+            vfs_.simulatePowerLoss();
+        }
     } else {
         vfs_.disarm();
     }
@@ -308,19 +355,43 @@ TEST_P(FaultMatrixTest, EveryFailurePointLeavesAWholeFileAndTheWriteThenGoesThro
 
     Tally tally;
     tally.operations = operations;
-    const std::vector<int> points = failurePoints(operations);
+    tally.candidates =
+        mode().atSyncsOnly
+            ? static_cast<int>(
+                  std::count_if(reference.operations.begin(), reference.operations.end(),
+                                [](const auto& step) { return step.call == FaultVfs::Call::Sync; }))
+            : operations;
+    const std::vector<int> points = failurePoints(reference.operations, mode());
     tally.points = static_cast<int>(points.size());
+    tally.seeds = mode().seeds;
+    std::vector<std::optional<std::uint32_t>> seeds;
+    for (int i = 0; i < mode().seeds; ++i) {
+        seeds.emplace_back(static_cast<std::uint32_t>(i + 1));
+    }
+    if (seeds.empty()) {
+        seeds.emplace_back(std::nullopt);
+    }
     int failingPoints = 0;
     for (const int failAt : points) {
-        SCOPED_TRACE(faultName(fault()) + std::string(" at call ") + std::to_string(failAt) +
-                     " of " + std::to_string(operations) + ": " +
-                     describe(reference.operations[static_cast<std::size_t>(failAt - 1)]));
-        const int failuresBefore = failuresSoFar();
-        ++tally.tried;
-        runFailingAt(failAt, reference, tally);
-        if (failuresSoFar() > failuresBefore && ++failingPoints == kMostFailingPoints) {
-            ADD_FAILURE() << "stopped after " << kMostFailingPoints << " failing failure points";
-            break;
+        for (const std::optional<std::uint32_t>& draw : seeds) {
+            // A seed of its own for every point, so that the points do not all draw alike.
+            const std::optional<std::uint32_t> seed =
+                draw ? std::optional(*draw + static_cast<std::uint32_t>(failAt) * 7919u)
+                     : std::nullopt;
+            SCOPED_TRACE(
+                std::string(mode().name) + " at call " + std::to_string(failAt) + " of " +
+                std::to_string(operations) + ": " +
+                describe(reference.operations[static_cast<std::size_t>(failAt - 1)]) +
+                (seed ? ", keeping the writes drawn from seed " + std::to_string(*seed) : ""));
+            const int failuresBefore = failuresSoFar();
+            ++tally.tried;
+            runFailingAt(failAt, seed, reference, tally);
+            if (failuresSoFar() > failuresBefore && ++failingPoints == kMostFailingPoints) {
+                ADD_FAILURE() << "stopped after " << kMostFailingPoints
+                              << " failing failure points";
+                MatrixTable::add(GetParam(), tally);
+                return;
+            }
         }
     }
     MatrixTable::add(GetParam(), tally);

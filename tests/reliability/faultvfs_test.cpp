@@ -1,19 +1,24 @@
 // The fault VFS on plain SQLite, before it is trusted with the program's writes: it counts
 // the same calls each time, each fault hits the call it is set on, an insert failed at any of
 // its calls leaves the old rows or the new one and a file that passes the integrity check,
-// and its power loss really loses what was not synced.
+// and its power loss really loses what was not synced - a folder's changes too. A WAL and
+// SQLite's temporary files go through it as well.
 #include "faultvfs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "casename.h"
@@ -180,7 +185,13 @@ const FaultCase kFaultCases[] = {
     {"PowerLoss", Fault::PowerLoss, Duration::Persistent, Restart::PowerLoss},
     {"PowerLossKeepingSomeWrites", Fault::PowerLoss, Duration::Persistent,
      Restart::PowerLossKeepingSome},
+    {"SyncLosesWrites", Fault::SyncLosesWrites, Duration::Transient, Restart::InPlace},
 };
+
+// The calls that have no error of their own: a fault set on one alone fails nothing.
+bool neverFails(Call call) {
+    return call == Call::FileControl || call == Call::ShmBarrier || call == Call::ShmUnmap;
+}
 
 // A fresh small table for every run, the fault VFS the default meanwhile.
 class FaultVfsTest : public testing::Test {
@@ -231,7 +242,9 @@ TEST_P(FaultVfsMatrix, CountsTheSameCallsEveryTimeAndFailsNoneItIsNotSetOn) {
           Operation{Call::Read, FileRole::Database}, Operation{Call::FileSize, FileRole::Database},
           Operation{Call::Open, FileRole::Journal}, Operation{Call::Write, FileRole::Journal},
           Operation{Call::Sync, FileRole::Journal}, Operation{Call::Write, FileRole::Database},
-          Operation{Call::Sync, FileRole::Database}, Operation{Call::Delete, FileRole::Journal}}) {
+          Operation{Call::Sync, FileRole::Database}, Operation{Call::Delete, FileRole::Journal},
+          Operation{Call::Unlock, FileRole::Database},
+          Operation{Call::FileControl, FileRole::Database}}) {
         EXPECT_THAT(unarmed, Contains(step));
     }
 
@@ -261,7 +274,13 @@ TEST_P(FaultVfsMatrix, AnInsertFailedAtAnyCallLeavesTheOldRowsOrTheNewOne) {
             if (vfs_.failureCount() > 0) {
                 EXPECT_EQ(rc, SQLITE_FULL);
             }
-        } else {
+        } else if (tested.fault == Fault::SyncLosesWrites) {
+            // Only a sync can fail so, and SQLite must not take its writes as written.
+            if (vfs_.failureCount() > 0) {
+                EXPECT_EQ(rc, SQLITE_IOERR);
+            }
+        } else if (tested.duration == Duration::Persistent ||
+                   !neverFails(unarmed[static_cast<std::size_t>(failAt - 1)].call)) {
             EXPECT_GT(vfs_.failureCount(), 0) << "the fault never hit";
         }
 
@@ -309,11 +328,13 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultVfsMatrix, testing::ValuesIn(kFaultCases),
 // Without syncs a committed insert lives only in the cache, and a power loss takes it: the
 // model loses data where a real disk would. With FULL the database and the journal are synced,
 // but not the folder once the journal is deleted: the journal comes back and rolls the insert
-// back. EXTRA syncs the folder too.
+// back. EXTRA syncs the folder too. In a WAL the commit syncs the WAL; the checkpoint as the
+// connection closes writes the database and deletes the WAL, which comes back and is read again.
 struct SyncCase {
     std::string name;
     const char* synchronous;
     bool survives;
+    bool wal = false;
 };
 
 class PowerLossModel : public FaultVfsTest, public testing::WithParamInterface<SyncCase> {};
@@ -323,6 +344,9 @@ TEST_P(PowerLossModel, ACommittedInsertSurvivesOnlyWhenItWasSynced) {
     const std::string path = freshFile();
     Connection db(path);
     ASSERT_EQ(db.exec(std::string("PRAGMA synchronous = ") + tested.synchronous), SQLITE_OK);
+    if (tested.wal) {
+        ASSERT_EQ(db.exec("PRAGMA journal_mode = WAL"), SQLITE_OK) << db.message();
+    }
     ASSERT_EQ(insertInTransaction(db, kNewRow), SQLITE_OK) << db.message();
     ASSERT_EQ(db.close(), SQLITE_OK);
     // Until the power goes, every connection sees the insert.
@@ -337,7 +361,9 @@ TEST_P(PowerLossModel, ACommittedInsertSurvivesOnlyWhenItWasSynced) {
 INSTANTIATE_TEST_SUITE_P(Synchronous, PowerLossModel,
                          testing::Values(SyncCase{"Off", "OFF", false},
                                          SyncCase{"Full", "FULL", false},
-                                         SyncCase{"Extra", "EXTRA", true}),
+                                         SyncCase{"Extra", "EXTRA", true},
+                                         SyncCase{"WalOff", "OFF", false, true},
+                                         SyncCase{"WalExtra", "EXTRA", true, true}),
                          testsupport::CaseName());
 
 // "unix" syncs the folder when it first syncs a journal it created, so the next transaction
@@ -525,6 +551,21 @@ const CallCase kCallCases[] = {
      [](sqlite3_vfs*, sqlite3_file* file, const std::string&) {
          return file->pMethods->xLock(file, SQLITE_LOCK_SHARED);
      }},
+    {"Unlock",
+     {Call::Unlock, FileRole::Database},
+     SQLITE_IOERR_UNLOCK,
+     [](sqlite3_vfs*, sqlite3_file* file, const std::string&) {
+         return file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);
+     }},
+    {"CheckReservedLock",
+     {Call::CheckReservedLock, FileRole::Database},
+     SQLITE_IOERR_CHECKRESERVEDLOCK,
+     [](sqlite3_vfs*, sqlite3_file* file, const std::string&) {
+         int reserved = -1;
+         const int rc = file->pMethods->xCheckReservedLock(file, &reserved);
+         EXPECT_EQ(reserved, 0);
+         return rc;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(IoError, EachCall, testing::ValuesIn(kCallCases), testsupport::CaseName());
@@ -557,6 +598,25 @@ TEST_F(VfsCalls, AWriteIsReadBackAtOnceReachesTheDiskAtSyncAndATruncateCutsItOff
 
     ASSERT_EQ(file_->pMethods->xSync(file_, SQLITE_SYNC_NORMAL), SQLITE_OK);
     EXPECT_EQ(std::filesystem::file_size(path_), static_cast<std::uintmax_t>(size_ + 25));
+    ASSERT_EQ(file_->pMethods->xTruncate(file_, size_), SQLITE_OK);
+}
+
+// As Linux after a failed fsync: the writes it was to write are gone, the disk keeps what it
+// had, and the next sync succeeds with whatever was written since.
+TEST_F(VfsCalls, AFailedSyncLosesTheWritesItWasToWriteAndTheNextOneSucceeds) {
+    const std::string lost(50, 'l');
+    const std::string kept(50, 'k');
+    vfs_.arm(Fault::SyncLosesWrites, 1, Duration::Transient);
+    ASSERT_EQ(file_->pMethods->xWrite(file_, lost.data(), 50, size_), SQLITE_OK);
+    EXPECT_EQ(file_->pMethods->xSync(file_, SQLITE_SYNC_NORMAL), SQLITE_IOERR_FSYNC);
+    EXPECT_EQ(fileSize(), size_) << "the lost write still counts in the size";
+
+    ASSERT_EQ(file_->pMethods->xWrite(file_, kept.data(), 50, size_ + 50), SQLITE_OK);
+    EXPECT_EQ(file_->pMethods->xSync(file_, SQLITE_SYNC_NORMAL), SQLITE_OK);
+    EXPECT_EQ(vfs_.failureCount(), 1);
+    std::string read(100, '-');
+    EXPECT_EQ(file_->pMethods->xRead(file_, read.data(), 100, size_), SQLITE_OK);
+    EXPECT_EQ(read, std::string(50, '\0') + kept) << "the lost write came back";
     ASSERT_EQ(file_->pMethods->xTruncate(file_, size_), SQLITE_OK);
 }
 
@@ -597,14 +657,287 @@ INSTANTIATE_TEST_SUITE_P(Faults, TransientFault,
                                          TransientCase{"DiskFull", Fault::DiskFull, SQLITE_FULL}),
                          testsupport::CaseName());
 
-TEST_F(FaultVfsTest, ATemporaryDatabaseIsNeitherCountedNorFailed) {
-    // An empty name: a database SQLite keeps in a temporary file of its own.
-    Connection db("");
-    ASSERT_EQ(db.openResult(), SQLITE_OK);
-    vfs_.arm(Fault::IoError, 1);
-    EXPECT_EQ(db.exec("CREATE TABLE t (x TEXT)"), SQLITE_OK) << db.message();
-    EXPECT_EQ(insertInTransaction(db, "", 1 << 20), SQLITE_OK) << db.message();
-    EXPECT_EQ(vfs_.operationCount(), 0);
+// A WAL and SQLite's temporary files, each counted under its own role: the first call of the
+// role, failed once, fails the statement with that call's code; the same statement unfailed
+// makes the call.
+struct RoleCase {
+    std::string name;
+    // Run on the file by a connection closed before the counted one; none: the counted
+    // connection is to a temporary database of its own.
+    const char* fileSetup;
+    // Run on the counted connection before the counting.
+    const char* connectionSetup;
+    const char* statement;
+    Operation first;
+    int expected;
+};
+
+class EachRole : public FaultVfsTest, public testing::WithParamInterface<RoleCase> {
+protected:
+    // The statement on a fresh file, armed as given; its result and extended code.
+    std::pair<int, int> run(Fault fault, int failAt) {
+        const RoleCase& tested = GetParam();
+        std::string path;
+        if (tested.fileSetup != nullptr) {
+            path = freshFile();
+            Connection setup(path);
+            EXPECT_EQ(setup.exec(tested.fileSetup), SQLITE_OK) << setup.message();
+        }
+        Connection db(path);
+        EXPECT_EQ(db.exec(tested.connectionSetup), SQLITE_OK) << db.message();
+        vfs_.arm(fault, failAt, Duration::Transient);
+        const int rc = db.exec(tested.statement);
+        const int extended = sqlite3_extended_errcode(db.handle());
+        vfs_.disarm();
+        db.exec("ROLLBACK");
+        EXPECT_EQ(db.close(), SQLITE_OK);
+        return {rc, extended};
+    }
+};
+
+TEST_P(EachRole, IsCountedAndItsFirstCallFailsTheStatementWithItsCode) {
+    const RoleCase& tested = GetParam();
+    ASSERT_EQ(run(Fault::None, 0).first, SQLITE_OK);
+    const std::vector<Operation> counted = vfs_.operations();
+    const auto first = std::find(counted.begin(), counted.end(), tested.first);
+    ASSERT_NE(first, counted.end()) << testsupport::describe(tested.first) << " was not counted";
+
+    const int failAt = static_cast<int>(first - counted.begin()) + 1;
+    const auto [rc, extended] = run(Fault::IoError, failAt);
+    EXPECT_EQ(vfs_.failureCount(), 1);
+    EXPECT_NE(rc, SQLITE_OK);
+    EXPECT_EQ(extended, tested.expected) << sqlite3_errstr(extended);
+}
+
+constexpr const char* kWal = "PRAGMA journal_mode = WAL";
+// Nothing before the insert, so that it opens the WAL and maps its index; FULL, the default,
+// syncs the WAL at the commit.
+constexpr const char* kNothing = "";
+constexpr const char* kInsertNew = "INSERT INTO t VALUES ('new')";
+// A database of its own, kept in a temporary file once it outgrows a cache of ten pages; its
+// journal goes to a file once it outgrows memory.
+constexpr const char* kBigTemporaryTable =
+    "PRAGMA cache_size = 10; CREATE TABLE t (x BLOB);"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) "
+    "INSERT INTO t SELECT zeroblob(100000) FROM n";
+constexpr const char* kUpdateTemporaryTable = "UPDATE t SET x = zeroblob(100001)";
+// A CHECK that may fail half way through an update of many rows makes it keep a statement
+// journal of the pages the transaction had already changed, which goes to a file once it
+// outgrows memory.
+constexpr const char* kCheckedTable =
+    "CREATE TABLE big (x BLOB CHECK (length(x) < 1000000));"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+    "INSERT INTO big SELECT zeroblob(1000) FROM n;"
+    "BEGIN; UPDATE big SET x = zeroblob(1001)";
+constexpr const char* kUpdateCheckedTable = "UPDATE big SET x = zeroblob(1002)";
+
+const RoleCase kRoleCases[] = {
+    {"WalWrite", kWal, kNothing, kInsertNew, {Call::Write, FileRole::Wal}, SQLITE_IOERR_WRITE},
+    {"WalSync", kWal, kNothing, kInsertNew, {Call::Sync, FileRole::Wal}, SQLITE_IOERR_FSYNC},
+    {"WalOpen", kWal, kNothing, kInsertNew, {Call::Open, FileRole::Wal}, SQLITE_CANTOPEN},
+    {"ShmMap", kWal, kNothing, kInsertNew, {Call::ShmMap, FileRole::Database}, SQLITE_IOERR_SHMMAP},
+    {"ShmLock",
+     kWal,
+     kNothing,
+     kInsertNew,
+     {Call::ShmLock, FileRole::Database},
+     SQLITE_IOERR_SHMLOCK},
+    {"TempDatabase",
+     nullptr,
+     kBigTemporaryTable,
+     kUpdateTemporaryTable,
+     {Call::Write, FileRole::TempDatabase},
+     SQLITE_IOERR_WRITE},
+    {"TempJournal",
+     nullptr,
+     kBigTemporaryTable,
+     kUpdateTemporaryTable,
+     {Call::Write, FileRole::TempJournal},
+     SQLITE_IOERR_WRITE},
+    {"Subjournal",
+     "",
+     kCheckedTable,
+     kUpdateCheckedTable,
+     {Call::Write, FileRole::Subjournal},
+     SQLITE_IOERR_WRITE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roles, EachRole, testing::ValuesIn(kRoleCases), testsupport::CaseName());
+
+// xFileControl, xShmBarrier and xShmUnmap have no error of their own (the barrier returns
+// nothing): they are counted, but a fault set on one fails nothing.
+TEST_F(FaultVfsTest, TheCallsWithoutAnErrorOfTheirOwnAreCountedButNeverFailed) {
+    const std::string path = freshFile();
+    {
+        Connection db(path);
+        ASSERT_EQ(db.exec("PRAGMA journal_mode = WAL"), SQLITE_OK);
+    }
+    vfs_.arm(Fault::None);
+    {
+        Connection db(path);
+        ASSERT_EQ(insertInTransaction(db, kNewRow), SQLITE_OK) << db.message();
+    }
+    const std::vector<Operation> counted = vfs_.operations();
+    for (const Call call : {Call::FileControl, Call::ShmBarrier, Call::ShmUnmap}) {
+        SCOPED_TRACE(testsupport::describe({call, FileRole::Database}));
+        const auto found =
+            std::find(counted.begin(), counted.end(), Operation{call, FileRole::Database});
+        ASSERT_NE(found, counted.end());
+        vfs_.arm(Fault::IoError, static_cast<int>(found - counted.begin()) + 1,
+                 Duration::Transient);
+        {
+            Connection db(path);
+            EXPECT_EQ(insertInTransaction(db, "again"), SQLITE_OK) << db.message();
+        }
+        EXPECT_EQ(vfs_.failureCount(), 0);
+    }
+}
+
+// The folder's changes reach the disk only with a sync of the folder: a power loss before it
+// undoes each, after it none. The file changed is on the disk already, synced.
+struct FolderCase {
+    std::string name;
+    std::vector<std::string> before;
+    std::function<void(FaultVfs&, const std::filesystem::path& folder)> change;
+    std::vector<std::string> after;
+};
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class FolderModel : public FaultVfsTest,
+                    public testing::WithParamInterface<std::tuple<FolderCase, bool>> {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(folder_);
+        for (const std::string& name : std::get<0>(GetParam()).before) {
+            makeTable((folder_ / name).string(), "unix");
+        }
+    }
+
+    const std::filesystem::path folder_ = dir_.path() / "folder";
+};
+
+TEST_P(FolderModel, APowerLossUndoesAChangeUnlessTheFolderWasSynced) {
+    const auto& [tested, synced] = GetParam();
+    tested.change(vfs_, folder_);
+    EXPECT_EQ(namesIn(folder_), tested.after) << "before the power loss";
+    if (synced) {
+        ASSERT_EQ(vfs_.syncFolder(folder_.string()), 0);
+    }
+    vfs_.simulatePowerLoss();
+    const std::vector<std::string>& expected = synced ? tested.after : tested.before;
+    ASSERT_EQ(namesIn(folder_), expected);
+    for (const std::string& name : expected) {
+        const FileState state = readBack((folder_ / name).string(), "unix");
+        EXPECT_EQ(state.integrity, "ok") << name;
+        EXPECT_THAT(state.rows, ElementsAreArray(kOldRows)) << name;
+    }
+}
+
+const FolderCase kFolderCases[] = {
+    // Synced as a file, its folder never: no journal is created to sync it.
+    {"Create",
+     {},
+     [](FaultVfs&, const std::filesystem::path& folder) {
+         Connection db((folder / "new.db").string());
+         ASSERT_EQ(db.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL"), SQLITE_OK);
+         ASSERT_EQ(db.exec("CREATE TABLE t (x TEXT)"), SQLITE_OK);
+         for (const std::string& row : kOldRows) {
+             ASSERT_EQ(insertOne(db.handle(), row), SQLITE_OK) << db.message();
+         }
+     },
+     {"new.db"}},
+    {"Delete",
+     {"old.db"},
+     [](FaultVfs&, const std::filesystem::path& folder) {
+         sqlite3_vfs* vfs = sqlite3_vfs_find(FaultVfs::kName);
+         {
+             const Connection db((folder / "old.db").string());  // so that the VFS counts it
+         }
+         ASSERT_EQ(vfs->xDelete(vfs, (folder / "old.db").c_str(), 0), SQLITE_OK);
+     },
+     {}},
+    {"Rename",
+     {"old.db"},
+     [](FaultVfs& vfs, const std::filesystem::path& folder) {
+         ASSERT_EQ(vfs.renameNoReplace((folder / "old.db").string(), (folder / "new.db").string()),
+                   0);
+     },
+     {"new.db"}},
+};
+
+std::string folderCaseName(const testing::TestParamInfo<std::tuple<FolderCase, bool>>& tested) {
+    return std::get<0>(tested.param).name +
+           (std::get<1>(tested.param) ? "ThenFolderSynced" : "Unsynced");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FolderModel,
+                         testing::Combine(testing::ValuesIn(kFolderCases), testing::Bool()),
+                         folderCaseName);
+
+// A rename takes the file's cache along: what was written and not synced under the old name is
+// read under the new one, and a power loss loses it there.
+TEST_F(FaultVfsTest, ARenamedFileKeepsItsUnsyncedWritesUnderItsNewName) {
+    const std::string path = freshFile();
+    const std::string moved = path + ".moved";
+    {
+        Connection db(path);
+        ASSERT_EQ(db.exec("PRAGMA synchronous = OFF"), SQLITE_OK);
+        ASSERT_EQ(insertInTransaction(db, kNewRow), SQLITE_OK) << db.message();
+    }
+    ASSERT_EQ(vfs_.renameNoReplace(path, moved), 0);
+    ASSERT_EQ(vfs_.syncFolder(dir_.path().string()), 0);
+    EXPECT_THAT(readBack(moved).rows, ElementsAreArray(kWithNewRow));
+
+    vfs_.simulatePowerLoss();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_THAT(readBack(moved, "unix").rows, ElementsAreArray(kOldRows));
+}
+
+TEST_F(FaultVfsTest, ARenameOrAFolderSyncFailsWithEioAndARenameNeverReplaces) {
+    const std::string path = freshFile();
+    const std::string other = freshFile();
+    EXPECT_EQ(vfs_.renameNoReplace(path, other), EEXIST);
+    vfs_.arm(Fault::IoError, 1, Duration::Transient);
+    EXPECT_EQ(vfs_.renameNoReplace(path, path + ".moved"), EIO);
+    EXPECT_TRUE(std::filesystem::exists(path)) << "a failed rename was done";
+    vfs_.arm(Fault::IoError, 1, Duration::Transient);
+    EXPECT_EQ(vfs_.syncFolder(dir_.path().string()), EIO);
+    EXPECT_THAT(vfs_.operations(),
+                ElementsAreArray({Operation{Call::SyncFolder, FileRole::Folder}}));
+}
+
+// A file system's journal keeps the folder's changes in order: a power loss that keeps some
+// keeps the oldest, never a later one without an earlier.
+TEST_F(FaultVfsTest, APowerLossKeepsTheOldestOfTheFoldersChanges) {
+    const std::vector<std::string> names = {"a.db", "b.db", "c.db", "d.db"};
+    std::vector<int> endedAt(names.size(), 0);
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+        const std::filesystem::path folder = dir_.path() / ("renames" + std::to_string(seed));
+        std::filesystem::create_directory(folder);
+        makeTable((folder / names[0]).string(), "unix");
+        for (std::size_t i = 1; i < names.size(); ++i) {
+            ASSERT_EQ(vfs_.renameNoReplace((folder / names[i - 1]).string(),
+                                           (folder / names[i]).string()),
+                      0);
+        }
+        vfs_.simulatePowerLossKeepingSome(seed);
+        const std::vector<std::string> left = namesIn(folder);
+        ASSERT_EQ(left.size(), 1u) << "seed " << seed;
+        const auto at = std::find(names.begin(), names.end(), left[0]);
+        ASSERT_NE(at, names.end());
+        ++endedAt[static_cast<std::size_t>(at - names.begin())];
+    }
+    EXPECT_GT(endedAt.front(), 0) << "no power loss undid every rename";
+    EXPECT_GE(std::count_if(endedAt.begin(), endedAt.end(), [](int n) { return n > 0; }), 2)
+        << "every power loss kept as many renames";
 }
 
 TEST_F(FaultVfsTest, APowerLossWhileAConnectionIsOpenIsRefused) {

@@ -131,7 +131,12 @@ TEST_P(RealDiskFullTest, FailsAsItMustAndGoesThroughOnceThereIsRoom) {
         EXPECT_EQ(readFileState(file), reference.before) << "the full disk changed the file";
 
         std::filesystem::remove(filler);
-        EXPECT_EQ(path.write(run), Told::Done) << "the same action once there is room";
+        // As the fault matrix tries again: in the program as the failure left it, or, when
+        // the write ended it or started none, as the user starts over.
+        const Told again = run.program || path.againAfterRestart == nullptr
+                               ? path.write(run)
+                               : path.againAfterRestart(run);
+        EXPECT_EQ(again, Told::Done) << "the same action once there is room";
         run.program.reset();
         EXPECT_EQ(integrityOf(file), "ok");
         EXPECT_EQ(readFileState(file), reference.after);

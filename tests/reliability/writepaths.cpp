@@ -8,12 +8,19 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
+#include <algorithm>
+#include <sstream>
+
 #include "Unit1.h"
 #include "add.h"
+#include "folder.h"
 #include "importerror.h"
+#include "importtool.h"
+#include "interruptwatch.h"
 #include "notesfilewriter.h"
 #include "notetable.h"
 #include "readable.h"
+#include "sqliteshell.h"
 #include "userinput.h"
 #include "windowtexts.h"
 
@@ -117,6 +124,13 @@ void makeFileWithoutCounter(const std::string& path) {
     testsupport::makeNotesFileWithoutCounter(path, startingNotes());
 }
 
+// The starting file, put in WAL mode by SQLite's shell, which leaves it so.
+void makeWalFile(const std::string& path) {
+    makeStartingFile(path);
+    reliability::SqliteShell(path).run(
+        ".output /dev/null\nPRAGMA journal_mode = WAL;\n.output stdout");
+}
+
 // ---- the writes
 
 // Done: its message, the editor gone and the main window back with the new count. Failed: the
@@ -155,6 +169,14 @@ Told confirmEditor(WriteRun& run, const QString& doneMessage, bool addsANote) {
 Told confirmAdd(WriteRun& run) {
     return confirmEditor(run, kAdded, true);
 }
+
+// The add, then the program ends: its last connection to the file checkpoints the WAL into it.
+Told confirmAddThenQuit(WriteRun& run) {
+    const Told told = confirmAdd(run);
+    run.program.reset();
+    return told;
+}
+
 
 Told confirmModify(WriteRun& run) {
     return confirmEditor(run, kModified, false);
@@ -268,6 +290,23 @@ Told addKeptNoteAgain(WriteRun& run) {
     return confirmAdd(run);
 }
 
+// Started again after an add it was told had failed, the user looks at the list first: a
+// commit whose WAL could not be synced is in the WAL all the same, and the next program to
+// open the file reads it from there. Only a note the list lacks is added again.
+Told addAgainUnlessListed(WriteRun& run) {
+    RunningProgram& program = run.ensureProgram();
+    const QAbstractItemModel& rows = *program.grid().model();
+    const int titleColumn = program.main().notes().titleField();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (rows.index(row, titleColumn).data().toString() == kAddedTitle) {
+            run.program.reset();
+            return Told::Done;
+        }
+    }
+    openForAdd(run);
+    return confirmAddThenQuit(run);
+}
+
 // ---- import-jet's writer, which makes a new notes file and starts no program
 
 const std::vector<Note> kImportedNotes = {
@@ -284,6 +323,7 @@ std::vector<std::string> leftBeside(const std::filesystem::path& folder) {
             left.push_back(name);
         }
     }
+    std::sort(left.begin(), left.end());
     return left;
 }
 
@@ -307,6 +347,73 @@ Told importNotes(WriteRun& run) {
     return std::filesystem::exists(run.databasePath()) ? Told::Done : Told::Failed;
 }
 
+// ---- import-jet itself on a Jet file, from its arguments to its exit status
+
+const std::string kJetFile = std::string(JET_FIXTURES) + "/dates-jet4.mdb";
+constexpr const char* kJetTable = "DateTest";
+constexpr const char* kJetCopied = "6 records copied";
+
+// The tool's rename and folder sync, through the fault VFS: counted, failed, and undone by a
+// power cut as SQLite's own folder changes are.
+class FolderThroughVfs final : public importjet::Folder {
+public:
+    explicit FolderThroughVfs(testsupport::FaultVfs& vfs) : vfs_(vfs) {}
+    int renameNoReplace(const std::string& from, const std::string& to) const override {
+        return vfs_.renameNoReplace(from, to);
+    }
+    int sync(const std::string& folder) const override { return vfs_.syncFolder(folder); }
+
+private:
+    testsupport::FaultVfs& vfs_;
+};
+
+int runTool(const WriteRun& run, std::ostringstream& out, std::ostringstream& err) {
+    const std::vector<std::string> words = {kJetFile, run.databasePath(), "--table", kJetTable};
+    try {
+        if (run.vfs != nullptr) {
+            return importjet::runImportJet(words, out, err, FolderThroughVfs(*run.vfs));
+        }
+        return importjet::runImportJet(words, out, err, importjet::systemFolder());
+    } catch (const importjet::Interrupted& interrupted) {
+        ADD_FAILURE() << "import-jet was interrupted by signal " << interrupted.signal;
+        return 1;
+    }
+}
+
+// What import-jet says of a target it could not make last and could not move away either.
+constexpr const char* kTargetLeft = "remove it and import again";
+
+// Done: exit status 0, the records counted, the target there. Failed: status 1 and an error
+// naming the target, which is not there unless the error says it was left. Either way no
+// hidden file of its own is left (one a power cut left from before may be).
+Told importJetFile(WriteRun& run) {
+    const std::vector<std::string> before = leftBeside(run.folder);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runTool(run, out, err);
+    EXPECT_EQ(leftBeside(run.folder), before) << "import-jet left a hidden file";
+    if (status == 0) {
+        EXPECT_THAT(out.str(), HasSubstr(kJetCopied));
+        EXPECT_TRUE(std::filesystem::exists(run.databasePath())) << "done, but no target";
+        return Told::Done;
+    }
+    EXPECT_EQ(status, 1) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr(run.databasePath()));
+    if (std::filesystem::exists(run.databasePath())) {
+        EXPECT_THAT(err.str(), HasSubstr(kTargetLeft)) << "a failed import left a target unsaid";
+    }
+    return Told::Failed;
+}
+
+// Told the import failed, the user runs it again, having removed the target first when the
+// tool said to.
+Told importJetFileAgain(WriteRun& run) {
+    if (std::filesystem::exists(run.databasePath())) {
+        std::filesystem::remove(run.databasePath());
+    }
+    return importJetFile(run);
+}
+
 }  // namespace
 
 RunningProgram& WriteRun::ensureProgram() {
@@ -321,7 +428,23 @@ FileState readFileState(const std::string& path) {
         return {false, {}, std::nullopt};
     }
     SqliteFile file(path);
-    FileState state{true, file.notes(), std::nullopt};
+    FileState state{true, {}, std::nullopt};
+    const std::string noteFields =
+        file.query(R"(SELECT count(*) FROM pragma_table_info('c') WHERE name IN ('题目', '内容'))")
+            .at(0)
+            .at(0)
+            .value_or("");
+    if (noteFields == "2") {
+        state.notes = file.notes();
+    } else {
+        for (const auto& row : file.query("SELECT * FROM c ORDER BY rowid")) {
+            std::string rest;
+            for (std::size_t i = 1; i < row.size(); ++i) {
+                rest += (i == 1 ? "" : "|") + row[i].value_or("NULL");
+            }
+            state.notes.emplace_back(row.at(0).value_or("NULL"), rest);
+        }
+    }
     const std::string parts = file.query(kCounterParts).at(0).at(0).value_or("");
     if (parts == "0") {
         return state;
@@ -378,6 +501,8 @@ const std::vector<WritePath>& writePaths() {
         {"keptAsNewNote", makeStartingFile, openLastThenOtherProgramDeletesIt,
          confirmModifyOfAGoneNote, addKeptNoteAgain, true},
         {"importJet", noFile, nothingBefore, importNotes, nullptr, true},
+        {"addInWalFile", makeWalFile, openForAdd, confirmAddThenQuit, addAgainUnlessListed, true},
+        {"importJetTool", noFile, nothingBefore, importJetFile, importJetFileAgain, true},
     };
     return paths;
 }

@@ -24,7 +24,8 @@ namespace faultmatrix {
 using Fault = testsupport::FaultVfs::Fault;
 using testsupport::Note;
 
-// What a notes file holds, as far as the writes here change it.
+// What a notes file holds, as far as the writes here change it. A table c without the note's
+// fields (an imported one) is read as notes of its first field and the rest.
 struct FileState {
     // c_count's n when the file holds the whole counter (the table and both triggers), none
     // when it holds none of it, and this when it holds a part of it or a table of another shape.
@@ -48,12 +49,14 @@ void PrintTo(const FileState& state, std::ostream* out);
 enum class Told { Done, Failed };
 void PrintTo(Told told, std::ostream* out);
 
-// One write under way: its folder (c.mdb in it), the fault it runs under, and the program
-// while it runs.
+// One write under way: its folder (c.mdb in it), the fault it runs under, the program while
+// it runs, and the fault VFS that a program moving its own file into place changes the folder
+// through (none on a real disk).
 struct WriteRun {
     std::filesystem::path folder;
     Fault fault = Fault::None;
     std::optional<RunningProgram> program;
+    testsupport::FaultVfs* vfs = nullptr;
 
     std::string databasePath() const { return (folder / "c.mdb").string(); }
     // Starts the program over the file unless it is running.
@@ -69,8 +72,9 @@ struct WritePath {
     // The write. With the fault removed, the same call is the user trying again in the
     // program as the failure left it.
     Told (*write)(WriteRun& run);
-    // The user's action again after a power cut, the program ended, on the file as the cut
-    // left it. None: prepare and write again.
+    // The user's action again once the program has ended - after a power cut, or a write
+    // that ends it or starts none - on the file as the failure left it. None: prepare and
+    // write again.
     Told (*againAfterRestart)(WriteRun& run);
     // Whether "done" says the write is in the file; not where the user is told nothing of it.
     bool doneMeansWritten;

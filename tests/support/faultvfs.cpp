@@ -1,8 +1,11 @@
 #include "faultvfs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +29,7 @@ using Call = FaultVfs::Call;
 using FileRole = FaultVfs::FileRole;
 
 constexpr std::string_view kJournalSuffix = "-journal";
+constexpr std::string_view kWalSuffix = "-wal";
 
 // A write the disk has not been told to keep yet.
 struct PendingWrite {
@@ -70,15 +74,50 @@ int ioErrorCode(Call call) {
             return SQLITE_IOERR_LOCK;
         case Call::Access:
             return SQLITE_IOERR_ACCESS;
+        case Call::Unlock:
+            return SQLITE_IOERR_UNLOCK;
+        case Call::CheckReservedLock:
+            return SQLITE_IOERR_CHECKRESERVEDLOCK;
+        case Call::ShmMap:
+            return SQLITE_IOERR_SHMMAP;
+        case Call::ShmLock:
+            return SQLITE_IOERR_SHMLOCK;
+        case Call::FileControl:
+        case Call::ShmBarrier:
+        case Call::ShmUnmap:
+        case Call::Rename:
+        case Call::SyncFolder:
+            break;
     }
     return SQLITE_IOERR;
 }
 
+// Calls with no error of their own: they are counted, and a fault passes them by.
+bool canFail(Call call) {
+    return call != Call::FileControl && call != Call::ShmBarrier && call != Call::ShmUnmap;
+}
+
 int openFlagOf(FileRole role) {
-    return role == FileRole::Database ? SQLITE_OPEN_MAIN_DB : SQLITE_OPEN_MAIN_JOURNAL;
+    switch (role) {
+        case FileRole::Database:
+            return SQLITE_OPEN_MAIN_DB;
+        case FileRole::Wal:
+            return SQLITE_OPEN_WAL;
+        default:
+            return SQLITE_OPEN_MAIN_JOURNAL;
+    }
 }
 
 std::optional<FileRole> roleOfOpened(sqlite3_filename name, int flags) {
+    if ((flags & (SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB)) != 0) {
+        return FileRole::TempDatabase;
+    }
+    if ((flags & SQLITE_OPEN_TEMP_JOURNAL) != 0) {
+        return FileRole::TempJournal;
+    }
+    if ((flags & SQLITE_OPEN_SUBJOURNAL) != 0) {
+        return FileRole::Subjournal;
+    }
     if (name == nullptr) {
         return std::nullopt;
     }
@@ -88,8 +127,47 @@ std::optional<FileRole> roleOfOpened(sqlite3_filename name, int flags) {
     if ((flags & SQLITE_OPEN_MAIN_JOURNAL) != 0) {
         return FileRole::Journal;
     }
+    if ((flags & SQLITE_OPEN_WAL) != 0) {
+        return FileRole::Wal;
+    }
     return std::nullopt;
 }
+
+// Files that the cache and the folder's model leave alone: SQLite deletes them when it closes
+// them, and after a power loss nothing reads them.
+bool isTemporary(FileRole role) {
+    return role == FileRole::TempDatabase || role == FileRole::TempJournal ||
+           role == FileRole::Subjournal;
+}
+
+// The folder a path lies in, spelled alike whoever names it.
+std::string folderOf(std::string_view path) {
+    return std::filesystem::absolute(std::filesystem::path(path).parent_path())
+        .lexically_normal()
+        .string();
+}
+
+std::string normalFolder(const std::string& folder) {
+    std::string normal = std::filesystem::absolute(folder).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') {
+        normal.pop_back();
+    }
+    return normal;
+}
+
+bool exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// A change to a folder that has not reached the disk yet.
+struct FolderChange {
+    enum class Kind { Create, Delete, Rename };
+    Kind kind;
+    std::string name;   // the file created or deleted, or a rename's new name
+    std::string from;   // a rename's old name
+    std::string bytes;  // what a deleted file held on the disk
+};
 
 struct SqliteFree {
     void operator()(void* memory) const { sqlite3_free(memory); }
@@ -141,16 +219,19 @@ public:
     const std::vector<Operation>& operations() const { return operations_; }
     int failureCount() const { return failures_; }
     void powerLoss(const std::function<bool()>& keepsWrite);
+    int renameNoReplace(const std::string& from, const std::string& to);
+    int syncFolder(const std::string& folder);
 
 private:
     // What SQLite holds for a counted file: this, then the "unix" file it wraps.
     struct File {
         sqlite3_file base;
         Impl* vfs;
-        TrackedFile* tracked;
+        FileRole role;
+        TrackedFile* tracked;     // none for a temporary file, which goes straight to the disk
         const std::string* name;  // the key of tracked in files_
         sqlite3_file* disk;
-        // "unix" syncs the folder at the first sync of a journal it opened to create.
+        // "unix" syncs the folder at the first sync of a journal or WAL it opened to create.
         bool syncsFolder;
     };
     static constexpr int kDiskFileOffset = (sizeof(File) + alignof(sqlite3_int64) - 1) /
@@ -168,11 +249,14 @@ private:
     std::string writeOut(const std::string& name, TrackedFile& file,
                          const std::function<bool()>& keepsWrite);
     static int sizeOf(const File& file, sqlite3_int64* size);
-    // The folder's entries reach the disk: every delete in it so far stays done.
-    void folderSynced(const std::string& path);
-    // Puts back each file deleted without a sync of its folder that `keepsWrite` does not
-    // keep deleted, with the bytes it had on the disk; returns what went wrong.
-    std::string restoreUnsyncedDeletes(const std::function<bool()>& keepsWrite);
+    // The folder's entries reach the disk: every change in it so far stays done.
+    void folderSynced(const std::string& folder);
+    // The cache of the file goes with its name.
+    void moveTracked(const std::string& from, const std::string& to);
+    // Undoes the unsynced folder changes after the oldest ones `keepsWrite` keeps, newest
+    // first; returns what went wrong.
+    std::string undoFolderChanges(const std::function<bool()>& keepsWrite);
+    std::string undo(const FolderChange& change);
 
     // The VFS's calls.
     static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int flags,
@@ -203,11 +287,16 @@ private:
     static int fileControl(sqlite3_file* handle, int op, void* argument);
     static int sectorSize(sqlite3_file* handle);
     static int deviceCharacteristics(sqlite3_file* handle);
+    static int shmMap(sqlite3_file* handle, int region, int size, int extend,
+                      void volatile** memory);
+    static int shmLock(sqlite3_file* handle, int offset, int count, int flags);
+    static void shmBarrier(sqlite3_file* handle);
+    static int shmUnmap(sqlite3_file* handle, int deleteFlag);
 
-    // Version 1: no shared memory (no WAL) and no memory mapping, whose reads would bypass
-    // the cache.
+    // Version 2: shared memory for a WAL, but no memory mapping of the files, whose reads
+    // would bypass the cache.
     static constexpr sqlite3_io_methods kFileMethods = {
-        .iVersion = 1,
+        .iVersion = 2,
         .xClose = &close,
         .xRead = &read,
         .xWrite = &write,
@@ -220,10 +309,10 @@ private:
         .xFileControl = &fileControl,
         .xSectorSize = &sectorSize,
         .xDeviceCharacteristics = &deviceCharacteristics,
-        .xShmMap = nullptr,
-        .xShmLock = nullptr,
-        .xShmBarrier = nullptr,
-        .xShmUnmap = nullptr,
+        .xShmMap = &shmMap,
+        .xShmLock = &shmLock,
+        .xShmBarrier = &shmBarrier,
+        .xShmUnmap = &shmUnmap,
         .xFetch = nullptr,
         .xUnfetch = nullptr,
     };
@@ -232,9 +321,8 @@ private:
     sqlite3_vfs* disk_ = nullptr;
     sqlite3_vfs* previousDefault_ = nullptr;
     std::map<std::string, TrackedFile, std::less<>> files_;
-    // Counted files deleted while their folder was not synced afterwards, with the bytes each
-    // had on the disk: a power loss may bring them back.
-    std::map<std::string, std::string, std::less<>> unsyncedDeletes_;
+    // Oldest first: a power loss may undo them.
+    std::vector<FolderChange> folderChanges_;
     int openHandles_ = 0;
 
     bool counting_ = false;
@@ -288,7 +376,7 @@ FaultVfs::Impl::~Impl() {
                      openHandles_);
         std::abort();
     }
-    // The operating system writes its cache out in the end.
+    // The operating system writes its cache out in the end, and its folders' changes stay.
     for (auto& [name, file] : files_) {
         const std::string failure = writeOut(name, file, [] { return true; });
         if (!failure.empty()) {
@@ -330,7 +418,7 @@ void FaultVfs::Impl::powerLoss(const std::function<bool()>& keepsWrite) {
     for (auto& [name, file] : files_) {
         failures += writeOut(name, file, keepsWrite);
     }
-    failures += restoreUnsyncedDeletes(keepsWrite);
+    failures += undoFolderChanges(keepsWrite);
     disarm();
     if (!failures.empty()) {
         throw std::runtime_error("simulatePowerLoss: " + failures);
@@ -344,6 +432,9 @@ int FaultVfs::Impl::fault(Call call, FileRole role, bool grows) {
     operations_.push_back({call, role});
     const int number = operationCount();
     if (fault_ == Fault::None || failAt_ == 0 || number < failAt_) {
+        return SQLITE_OK;
+    }
+    if (!canFail(call)) {
         return SQLITE_OK;
     }
     const bool persistent = duration_ == Duration::Persistent;
@@ -360,6 +451,9 @@ int FaultVfs::Impl::fault(Call call, FileRole role, bool grows) {
         case Fault::PowerLoss:
             fails = true;
             break;
+        case Fault::SyncLosesWrites:
+            fails = call == Call::Sync && (persistent || failures_ == 0);
+            break;
     }
     if (!fails) {
         return SQLITE_OK;
@@ -372,11 +466,14 @@ std::optional<FileRole> FaultVfs::Impl::roleOf(std::string_view name) const {
     if (const auto found = files_.find(name); found != files_.end()) {
         return found->second.role;
     }
-    // A journal not opened yet, looked for or removed beside a database that was.
-    if (name.ends_with(kJournalSuffix)) {
-        const auto database = files_.find(name.substr(0, name.size() - kJournalSuffix.size()));
-        if (database != files_.end() && database->second.role == FileRole::Database) {
-            return FileRole::Journal;
+    // A journal or WAL not opened yet, looked for or removed beside a database that was.
+    for (const auto& [suffix, role] :
+         {std::pair{kJournalSuffix, FileRole::Journal}, std::pair{kWalSuffix, FileRole::Wal}}) {
+        if (name.ends_with(suffix)) {
+            const auto database = files_.find(name.substr(0, name.size() - suffix.size()));
+            if (database != files_.end() && database->second.role == FileRole::Database) {
+                return role;
+            }
         }
     }
     return std::nullopt;
@@ -390,7 +487,8 @@ std::string FaultVfs::Impl::writeOut(const std::string& name, TrackedFile& file,
             kept.push_back(std::move(pending));
         }
     }
-    if (kept.empty()) {
+    // A file removed behind the VFS's back takes its cache with it.
+    if (kept.empty() || !exists(name)) {
         return {};
     }
     DiskFile disk(disk_, name, file.role);
@@ -410,38 +508,94 @@ int FaultVfs::Impl::sizeOf(const File& file, sqlite3_int64* size) {
     sqlite3_int64 onDisk = 0;
     const int rc = file.disk->pMethods->xFileSize(file.disk, &onDisk);
     if (rc == SQLITE_OK) {
-        *size = std::max(onDisk, file.tracked->pendingEnd());
+        *size = file.tracked == nullptr ? onDisk : std::max(onDisk, file.tracked->pendingEnd());
     }
     return rc;
 }
 
-namespace {
-
-std::string folderOf(std::string_view path) {
-    return std::filesystem::path(path).parent_path().string();
+void FaultVfs::Impl::folderSynced(const std::string& folder) {
+    std::erase_if(folderChanges_, [&folder](const FolderChange& change) {
+        return folderOf(change.name) == folder;
+    });
 }
 
-}  // namespace
-
-void FaultVfs::Impl::folderSynced(const std::string& path) {
-    const std::string folder = folderOf(path);
-    std::erase_if(unsyncedDeletes_,
-                  [&folder](const auto& deleted) { return folderOf(deleted.first) == folder; });
+void FaultVfs::Impl::moveTracked(const std::string& from, const std::string& to) {
+    auto moved = files_.extract(from);
+    if (moved.empty()) {
+        return;
+    }
+    files_.erase(to);
+    moved.key() = to;
+    files_.insert(std::move(moved));
 }
 
-std::string FaultVfs::Impl::restoreUnsyncedDeletes(const std::function<bool()>& keepsWrite) {
+std::string FaultVfs::Impl::undoFolderChanges(const std::function<bool()>& keepsWrite) {
+    const std::vector<FolderChange> changes = std::exchange(folderChanges_, {});
+    std::size_t kept = 0;
+    while (kept < changes.size() && keepsWrite()) {
+        ++kept;
+    }
     std::string failures;
-    for (const auto& [name, bytes] : std::exchange(unsyncedDeletes_, {})) {
-        if (keepsWrite()) {
-            continue;  // the folder's entry had reached the disk all the same
-        }
-        std::ofstream restored(name, std::ios::binary | std::ios::trunc);
-        if (!(restored << bytes)) {
-            failures += "cannot put back " + name + "; ";
-        }
-        files_[name].pending.clear();
+    for (std::size_t i = changes.size(); i > kept; --i) {
+        failures += undo(changes[i - 1]);
     }
     return failures;
+}
+
+std::string FaultVfs::Impl::undo(const FolderChange& change) {
+    std::error_code error;
+    switch (change.kind) {
+        case FolderChange::Kind::Create:
+            std::filesystem::remove(change.name, error);
+            break;
+        case FolderChange::Kind::Delete: {
+            std::ofstream restored(change.name, std::ios::binary | std::ios::trunc);
+            if (!(restored << change.bytes)) {
+                return "cannot put back " + change.name + "; ";
+            }
+            break;
+        }
+        case FolderChange::Kind::Rename:
+            std::filesystem::rename(change.name, change.from, error);
+            moveTracked(change.name, change.from);
+            break;
+    }
+    if (error) {
+        return "cannot undo the change to " + change.name + ": " + error.message() + "; ";
+    }
+    const std::string& name = change.kind == FolderChange::Kind::Rename ? change.from : change.name;
+    if (const auto found = files_.find(name); found != files_.end()) {
+        found->second.pending.clear();
+    }
+    return {};
+}
+
+int FaultVfs::Impl::renameNoReplace(const std::string& from, const std::string& to) {
+    if (fault(Call::Rename, roleOf(from).value_or(FileRole::Database)) != SQLITE_OK) {
+        return EIO;
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        return errno;
+    }
+    moveTracked(from, to);
+    folderChanges_.push_back({FolderChange::Kind::Rename, to, from, {}});
+    return 0;
+}
+
+int FaultVfs::Impl::syncFolder(const std::string& folder) {
+    if (fault(Call::SyncFolder, FileRole::Folder) != SQLITE_OK) {
+        return EIO;
+    }
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno;
+    }
+    const int synced = ::fsync(descriptor) == 0 ? 0 : errno;
+    ::close(descriptor);
+    if (synced == 0) {
+        folderSynced(normalFolder(folder));
+    }
+    return synced;
 }
 
 int FaultVfs::Impl::open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int flags,
@@ -456,6 +610,9 @@ int FaultVfs::Impl::open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* 
     if (const int rc = self.fault(Call::Open, *role); rc != SQLITE_OK) {
         return rc;
     }
+    const bool temporary = isTemporary(*role);
+    const bool creates =
+        !temporary && (flags & SQLITE_OPEN_CREATE) != 0 && !exists(std::string(name));
     auto* disk = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(handle) + kDiskFileOffset);
     const int rc = self.disk_->xOpen(self.disk_, name, disk, flags, outFlags);
     if (rc != SQLITE_OK) {
@@ -464,13 +621,21 @@ int FaultVfs::Impl::open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* 
         }
         return rc;
     }
+    ++self.openHandles_;
+    if (temporary) {
+        of(handle) = File{{&kFileMethods}, &self, *role, nullptr, nullptr, disk, false};
+        return SQLITE_OK;
+    }
+    if (creates) {
+        self.folderChanges_.push_back({FolderChange::Kind::Create, name, {}, {}});
+    }
     const auto entry = self.files_.try_emplace(name).first;
     TrackedFile& tracked = entry->second;
     tracked.role = *role;
     ++tracked.openHandles;
-    ++self.openHandles_;
-    const bool syncsFolder = *role == FileRole::Journal && (flags & SQLITE_OPEN_CREATE) != 0;
-    of(handle) = File{{&kFileMethods}, &self, &tracked, &entry->first, disk, syncsFolder};
+    const bool syncsFolder =
+        (*role == FileRole::Journal || *role == FileRole::Wal) && (flags & SQLITE_OPEN_CREATE) != 0;
+    of(handle) = File{{&kFileMethods}, &self, *role, &tracked, &entry->first, disk, syncsFolder};
     return SQLITE_OK;
 }
 
@@ -495,10 +660,11 @@ int FaultVfs::Impl::remove(sqlite3_vfs* vfs, const char* name, int syncDirectory
     if (found != self.files_.end() && (rc == SQLITE_OK || rc == SQLITE_IOERR_DELETE_NOENT)) {
         found->second.pending.clear();
     }
+    if (onDisk && rc == SQLITE_OK) {
+        self.folderChanges_.push_back({FolderChange::Kind::Delete, name, {}, std::move(*onDisk)});
+    }
     if (rc == SQLITE_OK && syncDirectory != 0) {
-        self.folderSynced(name);
-    } else if (onDisk && rc != SQLITE_IOERR_DELETE_NOENT && rc != SQLITE_IOERR_DELETE) {
-        self.unsyncedDeletes_.emplace(name, std::move(*onDisk));
+        self.folderSynced(folderOf(name));
     }
     return rc;
 }
@@ -565,19 +731,21 @@ int FaultVfs::Impl::currentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* julianMs) 
 int FaultVfs::Impl::close(sqlite3_file* handle) {
     File& file = of(handle);
     const int rc = file.disk->pMethods->xClose(file.disk);
-    --file.tracked->openHandles;
+    if (file.tracked != nullptr) {
+        --file.tracked->openHandles;
+    }
     --file.vfs->openHandles_;
     return rc;
 }
 
 int FaultVfs::Impl::read(sqlite3_file* handle, void* buffer, int amount, sqlite3_int64 offset) {
     File& file = of(handle);
-    if (const int rc = file.vfs->fault(Call::Read, file.tracked->role); rc != SQLITE_OK) {
+    if (const int rc = file.vfs->fault(Call::Read, file.role); rc != SQLITE_OK) {
         return rc;
     }
     // "unix" zeroes what lies past the end of the file on disk.
     const int rc = file.disk->pMethods->xRead(file.disk, buffer, amount, offset);
-    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) {
+    if (file.tracked == nullptr || (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)) {
         return rc;
     }
     auto* bytes = static_cast<char*>(buffer);
@@ -605,8 +773,11 @@ int FaultVfs::Impl::write(sqlite3_file* handle, const void* buffer, int amount,
         return rc;
     }
     const bool grows = offset + amount > size;
-    if (const int rc = file.vfs->fault(Call::Write, file.tracked->role, grows); rc != SQLITE_OK) {
+    if (const int rc = file.vfs->fault(Call::Write, file.role, grows); rc != SQLITE_OK) {
         return rc;
+    }
+    if (file.tracked == nullptr) {
+        return file.disk->pMethods->xWrite(file.disk, buffer, amount, offset);
     }
     file.tracked->pending.push_back(
         {offset, std::string(static_cast<const char*>(buffer), static_cast<std::size_t>(amount))});
@@ -620,12 +791,11 @@ int FaultVfs::Impl::truncate(sqlite3_file* handle, sqlite3_int64 size) {
         return rc;
     }
     const bool grows = size > current;
-    if (const int rc = file.vfs->fault(Call::Truncate, file.tracked->role, grows);
-        rc != SQLITE_OK) {
+    if (const int rc = file.vfs->fault(Call::Truncate, file.role, grows); rc != SQLITE_OK) {
         return rc;
     }
     const int rc = file.disk->pMethods->xTruncate(file.disk, size);
-    if (rc != SQLITE_OK) {
+    if (rc != SQLITE_OK || file.tracked == nullptr) {
         return rc;
     }
     // Cached writes past the new end are gone with it.
@@ -641,8 +811,14 @@ int FaultVfs::Impl::truncate(sqlite3_file* handle, sqlite3_int64 size) {
 
 int FaultVfs::Impl::sync(sqlite3_file* handle, int flags) {
     File& file = of(handle);
-    if (const int rc = file.vfs->fault(Call::Sync, file.tracked->role); rc != SQLITE_OK) {
+    if (const int rc = file.vfs->fault(Call::Sync, file.role); rc != SQLITE_OK) {
+        if (file.vfs->fault_ == Fault::SyncLosesWrites && file.tracked != nullptr) {
+            file.tracked->pending.clear();
+        }
         return rc;
+    }
+    if (file.tracked == nullptr) {
+        return file.disk->pMethods->xSync(file.disk, flags);
     }
     auto& pending = file.tracked->pending;
     for (const PendingWrite& write : pending) {
@@ -656,14 +832,14 @@ int FaultVfs::Impl::sync(sqlite3_file* handle, int flags) {
     const int rc = file.disk->pMethods->xSync(file.disk, flags);
     if (rc == SQLITE_OK && file.syncsFolder) {
         file.syncsFolder = false;
-        file.vfs->folderSynced(*file.name);
+        file.vfs->folderSynced(folderOf(*file.name));
     }
     return rc;
 }
 
 int FaultVfs::Impl::fileSize(sqlite3_file* handle, sqlite3_int64* size) {
     File& file = of(handle);
-    if (const int rc = file.vfs->fault(Call::FileSize, file.tracked->role); rc != SQLITE_OK) {
+    if (const int rc = file.vfs->fault(Call::FileSize, file.role); rc != SQLITE_OK) {
         return rc;
     }
     return sizeOf(file, size);
@@ -671,7 +847,7 @@ int FaultVfs::Impl::fileSize(sqlite3_file* handle, sqlite3_int64* size) {
 
 int FaultVfs::Impl::lock(sqlite3_file* handle, int level) {
     File& file = of(handle);
-    if (const int rc = file.vfs->fault(Call::Lock, file.tracked->role); rc != SQLITE_OK) {
+    if (const int rc = file.vfs->fault(Call::Lock, file.role); rc != SQLITE_OK) {
         return rc;
     }
     return file.disk->pMethods->xLock(file.disk, level);
@@ -679,20 +855,29 @@ int FaultVfs::Impl::lock(sqlite3_file* handle, int level) {
 
 int FaultVfs::Impl::unlock(sqlite3_file* handle, int level) {
     File& file = of(handle);
-    return file.disk->pMethods->xUnlock(file.disk, level);
+    const int failed = file.vfs->fault(Call::Unlock, file.role);
+    const int rc = file.disk->pMethods->xUnlock(file.disk, level);
+    return failed != SQLITE_OK ? failed : rc;
 }
 
 int FaultVfs::Impl::checkReservedLock(sqlite3_file* handle, int* reserved) {
     File& file = of(handle);
+    if (const int rc = file.vfs->fault(Call::CheckReservedLock, file.role); rc != SQLITE_OK) {
+        *reserved = 0;
+        return rc;
+    }
     return file.disk->pMethods->xCheckReservedLock(file.disk, reserved);
 }
 
 int FaultVfs::Impl::fileControl(sqlite3_file* handle, int op, void* argument) {
+    File& file = of(handle);
+    if (const int rc = file.vfs->fault(Call::FileControl, file.role); rc != SQLITE_OK) {
+        return rc;
+    }
     // Growing the file ahead of the writes would pass by the cache and the disk-full check.
     if (op == SQLITE_FCNTL_SIZE_HINT) {
         return SQLITE_OK;
     }
-    File& file = of(handle);
     return file.disk->pMethods->xFileControl(file.disk, op, argument);
 }
 
@@ -704,6 +889,39 @@ int FaultVfs::Impl::sectorSize(sqlite3_file* handle) {
 int FaultVfs::Impl::deviceCharacteristics(sqlite3_file* handle) {
     File& file = of(handle);
     return file.disk->pMethods->xDeviceCharacteristics(file.disk);
+}
+
+int FaultVfs::Impl::shmMap(sqlite3_file* handle, int region, int size, int extend,
+                           void volatile** memory) {
+    File& file = of(handle);
+    if (const int rc = file.vfs->fault(Call::ShmMap, file.role); rc != SQLITE_OK) {
+        *memory = nullptr;
+        return rc;
+    }
+    return file.disk->pMethods->xShmMap(file.disk, region, size, extend, memory);
+}
+
+int FaultVfs::Impl::shmLock(sqlite3_file* handle, int offset, int count, int flags) {
+    File& file = of(handle);
+    const int failed = file.vfs->fault(Call::ShmLock, file.role);
+    // An unlock is done whatever is reported, as for xUnlock.
+    if (failed != SQLITE_OK && (flags & SQLITE_SHM_UNLOCK) == 0) {
+        return failed;
+    }
+    const int rc = file.disk->pMethods->xShmLock(file.disk, offset, count, flags);
+    return failed != SQLITE_OK ? failed : rc;
+}
+
+void FaultVfs::Impl::shmBarrier(sqlite3_file* handle) {
+    File& file = of(handle);
+    file.vfs->fault(Call::ShmBarrier, file.role);
+    file.disk->pMethods->xShmBarrier(file.disk);
+}
+
+int FaultVfs::Impl::shmUnmap(sqlite3_file* handle, int deleteFlag) {
+    File& file = of(handle);
+    file.vfs->fault(Call::ShmUnmap, file.role);
+    return file.disk->pMethods->xShmUnmap(file.disk, deleteFlag);
 }
 
 FaultVfs::FaultVfs() : impl_(std::make_unique<Impl>()) {}
@@ -740,12 +958,38 @@ void FaultVfs::simulatePowerLossKeepingSome(std::uint32_t seed) {
     impl_->powerLoss([&] { return kept(draw); });
 }
 
+int FaultVfs::renameNoReplace(const std::string& from, const std::string& to) {
+    return impl_->renameNoReplace(from, to);
+}
+
+int FaultVfs::syncFolder(const std::string& folder) {
+    return impl_->syncFolder(folder);
+}
+
 std::string describe(const FaultVfs::Operation& operation) {
-    static constexpr const char* kCallNames[] = {"xOpen",     "xRead",     "xWrite",
-                                                 "xSync",     "xTruncate", "xDelete",
-                                                 "xFileSize", "xLock",     "xAccess"};
-    const char* file = operation.file == FileRole::Database ? "database" : "journal";
-    return std::string(kCallNames[static_cast<int>(operation.call)]) + " " + file;
+    static constexpr const char* kCallNames[] = {"xOpen",
+                                                 "xRead",
+                                                 "xWrite",
+                                                 "xSync",
+                                                 "xTruncate",
+                                                 "xDelete",
+                                                 "xFileSize",
+                                                 "xLock",
+                                                 "xAccess",
+                                                 "xUnlock",
+                                                 "xCheckReservedLock",
+                                                 "xFileControl",
+                                                 "xShmMap",
+                                                 "xShmLock",
+                                                 "xShmBarrier",
+                                                 "xShmUnmap",
+                                                 "rename",
+                                                 "sync"};
+    static constexpr const char* kFileNames[] = {
+        "database",          "journal",    "WAL",   "temporary database",
+        "temporary journal", "subjournal", "folder"};
+    return std::string(kCallNames[static_cast<int>(operation.call)]) + " " +
+           kFileNames[static_cast<int>(operation.file)];
 }
 
 }  // namespace testsupport

@@ -16,24 +16,30 @@
 //         reopenAndCheck();                            // a hot journal is rolled back here
 //     }
 //
-// Counted, from arm() on: xOpen, xRead, xWrite, xSync, xTruncate, xDelete, xFileSize, xLock
-// and xAccess on a main database file and its rollback journal. Other files (temporary ones,
-// a WAL) pass straight to "unix", uncounted.
+// Counted, from arm() on, on a main database file, its rollback journal and its WAL: xOpen,
+// xRead, xWrite, xSync, xTruncate, xDelete, xFileSize, xLock, xUnlock, xCheckReservedLock,
+// xFileControl and xAccess, and on the database file the shared-memory calls of a WAL (xShmMap,
+// xShmLock, xShmBarrier, xShmUnmap, passed on to "unix", whose -shm file they use). Temporary
+// files - a temporary database or journal, a statement's subjournal - are counted too, each
+// under a role of its own, but written straight to the disk: they do not outlive a power loss
+// anyway. A program that moves a file into place itself makes its rename and its folder's sync
+// through renameNoReplace() and syncFolder(), counted and failed as the rest.
 //
 // The disk: every write to a counted file stays in memory until an xSync of that file, as in
 // an operating system's cache, and every connection in this process sees it at once. An xSync
-// writes it out; a power loss drops it. Creating and truncating a file reach the disk at once.
-// Deleting one does too, but the folder's entry for it reaches the disk only once the folder
-// is synced: by a delete that asks for it (SQLite asks for the journal's when synchronous is
-// EXTRA) or by the first sync of a journal opened to be created (as "unix" syncs its folder
-// then). Until then a power loss brings the file back with the bytes it had on the disk: a
-// deleted journal comes back hot and rolls back the transaction it had committed. A power
-// loss that keeps some writes keeps some such deletes too. The cache is written out when the
-// FaultVfs ends.
+// writes it out; a power loss drops it. Truncating a file reaches the disk at once. A folder's
+// changes - a file created, deleted or renamed - reach it only once the folder is synced: by a
+// delete that asks for it (SQLite asks for the journal's when synchronous is EXTRA), by the
+// first sync of a journal or WAL opened to be created (as "unix" syncs its folder then), or by
+// syncFolder(). Until then a power loss undoes them: a created file is gone, a renamed one has
+// its old name back, a deleted one comes back with the bytes it had on the disk (a deleted
+// journal comes back hot and rolls back the transaction it had committed). A power loss that
+// keeps some writes keeps the folder's oldest changes, in the order they were made, as a
+// file system's journal does. The cache is written out when the FaultVfs ends.
 //
-// Limits: one thread; rollback journal only (the files are not memory-mapped, so a WAL
-// database cannot be opened through it); every file it counts is changed only through it
-// while it lives; every connection is closed before simulatePowerLoss() and before it ends.
+// Limits: one thread; the files are not memory-mapped (a WAL's index is, by "unix"); every file
+// it counts is changed only through it while it lives; every connection is closed before
+// simulatePowerLoss() and before it ends.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +58,12 @@ public:
         // Nothing fails: the calls are only counted.
         None,
         // The call fails with its own I/O error: SQLITE_IOERR_READ for xRead, _WRITE, _FSYNC,
-        // _TRUNCATE, _DELETE, _FSTAT for xFileSize, _LOCK, _ACCESS; SQLITE_CANTOPEN for xOpen.
+        // _TRUNCATE, _DELETE, _FSTAT for xFileSize, _LOCK, _UNLOCK, _CHECKRESERVEDLOCK,
+        // _ACCESS, _SHMMAP, _SHMLOCK; SQLITE_CANTOPEN for xOpen; EIO for a rename or a folder's
+        // sync. An unlock (xUnlock, or xShmLock unlocking) is still done: SQLite takes the lock
+        // as gone whatever it is told and never asks again, so a lock kept would outlast what
+        // any disk does. xFileControl, xShmBarrier and xShmUnmap, which have no error of their
+        // own (most file controls are hints whose result SQLite does not look at), never fail.
         IoError,
         // SQLITE_FULL for an xWrite past the file's end or an xTruncate that grows it, from the
         // n-th counted call on; a call that grows nothing succeeds. When the n-th call is no
@@ -62,13 +73,46 @@ public:
         // with its I/O error, as for IoError, and the cache stays unwritten until
         // simulatePowerLoss() drops it. Always lasts until disarmed.
         PowerLoss,
+        // An xSync fails with SQLITE_IOERR_FSYNC and the file's writes cached since its last
+        // successful sync are gone, not merely late, as Linux drops the pages whose writing
+        // back failed: the disk keeps what it had, and reads show it. When the n-th call is no
+        // xSync, the fault waits for the next one.
+        SyncLosesWrites,
     };
     // Whether a fault, once it has hit, fails every later call it applies to (a disk that
     // stays broken until the test removes the fault) or that one call alone.
     enum class Duration { Persistent, Transient };
 
-    enum class Call { Open, Read, Write, Sync, Truncate, Delete, FileSize, Lock, Access };
-    enum class FileRole { Database, Journal };
+    enum class Call {
+        Open,
+        Read,
+        Write,
+        Sync,
+        Truncate,
+        Delete,
+        FileSize,
+        Lock,
+        Access,
+        Unlock,
+        CheckReservedLock,
+        FileControl,
+        ShmMap,
+        ShmLock,
+        ShmBarrier,
+        ShmUnmap,
+        Rename,
+        SyncFolder,
+    };
+    // A temporary database is also one SQLite sorts or builds an index in (a transient one).
+    enum class FileRole {
+        Database,
+        Journal,
+        Wal,
+        TempDatabase,
+        TempJournal,
+        Subjournal,
+        Folder,
+    };
     struct Operation {
         Call call;
         FileRole file;
@@ -104,6 +148,11 @@ public:
     // The same, but the cache had already written out some of the unsynced writes, each
     // kept or lost by a draw from the seed, as a disk may do in any order.
     void simulatePowerLossKeepingSome(std::uint32_t seed);
+
+    // renameat2(from, to, RENAME_NOREPLACE) and an fsync of a folder, for a program that moves
+    // its file into place itself: 0, or the errno value the call failed with.
+    int renameNoReplace(const std::string& from, const std::string& to);
+    int syncFolder(const std::string& folder);
 
 private:
     class Impl;

@@ -25,8 +25,8 @@ namespace importjet {
 
 namespace {
 
-std::string systemError() {
-    return std::strerror(errno);
+std::string systemError(int error = errno) {
+    return std::strerror(error);
 }
 
 std::filesystem::path folderOf(const std::string& path) {
@@ -85,7 +85,8 @@ NotesFileWriter::TemporaryFile::~TemporaryFile() {
     }
 }
 
-NotesFileWriter::NotesFileWriter(std::string target) : target_(std::move(target)) {
+NotesFileWriter::NotesFileWriter(std::string target, const Folder& folder)
+    : target_(std::move(target)), folder_(folder) {
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(target_, error))) {
         throw ImportError(target_ + " already exists; it is left as it is");
@@ -167,28 +168,44 @@ void NotesFileWriter::finish() {
     database_.close();
     moveIntoPlace();
     temporary_.kept = true;
-    // The new name must reach the disk too; a folder that refuses a sync is no reason to
-    // call a complete import failed.
-    const int folder = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    // The new name must reach the disk too, or a power cut can take it back: a disk that
+    // fails the folder's sync leaves the import undone. A folder that merely refuses a sync
+    // (one that cannot be opened, a file system that cannot sync it) is no reason to call a
+    // complete import failed.
+    const int synced = folder_.sync(folderOf(target_).string());
+    if (synced == EIO || synced == ENOSPC || synced == EDQUOT) {
+        moveOutOfPlace(synced);
     }
+}
+
+// The target goes back to its hidden name, to be removed with it; a disk that fails that too
+// leaves it where it is, and the user is told.
+void NotesFileWriter::moveOutOfPlace(int syncError) {
+    const std::string reason =
+        "cannot sync the folder of " + target_ + " (" + systemError(syncError) + ")";
+    if (folder_.renameNoReplace(target_, temporary_.path) == 0) {
+        temporary_.kept = false;
+        throw ImportError(reason + "; it was not written");
+    }
+    throw ImportError(reason +
+                      "; it is complete, but a power cut may take it away: remove it "
+                      "and import again");
 }
 
 void NotesFileWriter::moveIntoPlace() const {
     const char* temporary = temporary_.path.c_str();
     const std::string taken =
         target_ + " was created by someone else during the import; it is left as it is";
-    if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
+    const int renamed = folder_.renameNoReplace(temporary_.path, target_);
+    if (renamed == 0) {
         return;
     }
-    if (errno == EEXIST) {
+    if (renamed == EEXIST) {
         throw ImportError(taken);
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    if (renamed != EINVAL && renamed != ENOSYS && renamed != EOPNOTSUPP) {
         throw ImportError("cannot move " + temporary_.path + " to " + target_ + ": " +
-                          systemError());
+                          systemError(renamed));
     }
     // A file system without renaming that refuses to replace: a hard link is refused as well
     // when the name is taken.

@@ -1,10 +1,13 @@
 // Writes the new notes file: table c with the given fields and every record, and the counter
 // of its notes as newdb makes it, in one transaction, into a temporary file beside the target.
-// finish() moves that file into place only when it is complete, and never over a file that exists -
-// not even one that appeared during the import. Until then the target does not exist; a writer
-// destroyed unfinished (an error, an interruption) removes its temporary file and its journal. It
-// writes through the store's connection, statements and transaction. Every failure is an
-// ImportError carrying SQLite's or the system's message.
+// finish() moves that file into place only when it is complete, and never over a file that
+// exists - not even one that appeared during the import. Until then the target does not exist; a
+// writer destroyed unfinished (an error, an interruption) removes its temporary file and its
+// journal. The import is done only once the folder holding the new name is synced: when the disk
+// fails that sync the file is moved out of the way again, and when it fails that too the error
+// says the target was left. It writes through the store's connection, statements and
+// transaction, and moves the file through `folder`. Every failure is an ImportError carrying
+// SQLite's or the system's message.
 #pragma once
 
 #include <memory>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "database.h"
+#include "folder.h"
 #include "value.h"
 
 namespace store {
@@ -31,7 +35,7 @@ struct TargetField {
 class NotesFileWriter {
 public:
     // Fails when the target exists or no file can be made beside it.
-    explicit NotesFileWriter(std::string target);
+    explicit NotesFileWriter(std::string target, const Folder& folder = systemFolder());
     ~NotesFileWriter();
     NotesFileWriter(const NotesFileWriter&) = delete;
     NotesFileWriter& operator=(const NotesFileWriter&) = delete;
@@ -55,8 +59,10 @@ private:
 
     [[noreturn]] void failWriting(const store::StoreError& failure) const;
     void moveIntoPlace() const;
+    [[noreturn]] void moveOutOfPlace(int syncError);
 
     std::string target_;
+    const Folder& folder_;
     // The rowid name the note counter's triggers use; none: the file gets no counter.
     std::optional<std::string> rowid_;
     // Declared in this order so that they go in the reverse one: the statement, the

@@ -24,6 +24,7 @@ struct sqlite3;
 
 namespace store {
 
+class Statement;
 class StoreError;
 class WorkProgress;
 
@@ -49,10 +50,20 @@ public:
     // is, so that a user who makes the file writable need not restart the program. Returns
     // true when the handle changed: statements prepared on the old one must be prepared again.
     bool reopenIfNowWritable();
+    // Opens the file again by its path in place of the handle: after an I/O error SQLite may
+    // no longer trust what the handle holds of the file. Throws, keeping the old handle, when
+    // it cannot be opened; statements prepared on the old one must be prepared again.
+    void reopen();
+    // True for a failure the disk gave (SQLite's I/O errors), after which reopen() is due.
+    static bool isIoError(const StoreError& error);
 
     // The raw handle for the store's statements; throws while the connection is closed.
     sqlite3* handle() const;
+    // Runs SQL, or a write statement to its end, which returns the rows of table c it changed.
+    // A write that SQLite reports failed once it has committed - an unlock that failed after
+    // the journal was gone - is done, as it is in the file.
     void exec(const char* sql);
+    std::int64_t runWrite(Statement& write);
 
     // How long a statement waits for another process's lock before failing, unless
     // setBusyTimeout() says otherwise.
@@ -108,6 +119,7 @@ private:
 
     static std::unique_ptr<sqlite3, Close> openHandle(const std::string& path);
     void watch();
+    bool committedDespite(const StoreError& error) const noexcept;
 
     // Before the handle, so that it outlives every callback the handle makes.
     std::unique_ptr<Watch> watch_;

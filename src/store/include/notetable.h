@@ -246,6 +246,7 @@ private:
     bool deleteShown(std::int64_t rowid, const Values& shown);
     void removeNotAsShown(std::int64_t rowid, const Values& shown);
     [[noreturn]] void failWrite(const std::exception& cause) const;
+    [[noreturn]] void failWriteReopening(const StoreError& error);
     void showPendingRow();
     void hidePendingRow();
     void showPendingValues(std::vector<GridValue>& values) const;
@@ -274,6 +275,8 @@ private:
     // once it is settled.
     bool rowsStale_ = false;
     bool pendingRowShown_ = false;
+    // A write failed with an I/O error: the next write opens the file again first.
+    bool reopenBeforeWriting_ = false;
     std::vector<TableObserver*> observers_;
     WorkRunner* runner_;
     bool busy_ = false;

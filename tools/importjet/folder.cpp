@@ -1,0 +1,39 @@
+#include "folder.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace importjet {
+
+namespace {
+
+class SystemFolder final : public Folder {
+public:
+    int renameNoReplace(const std::string& from, const std::string& to) const override {
+        return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0
+                   ? 0
+                   : errno;
+    }
+
+    int sync(const std::string& folder) const override {
+        const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor < 0) {
+            return errno;
+        }
+        const int synced = ::fsync(descriptor) == 0 ? 0 : errno;
+        ::close(descriptor);
+        return synced;
+    }
+};
+
+}  // namespace
+
+const Folder& systemFolder() {
+    static const SystemFolder folder;
+    return folder;
+}
+
+}  // namespace importjet
