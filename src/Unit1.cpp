@@ -248,6 +248,14 @@ void Tform1::writeRecordCount() {
     barPanel0->setText(kCountLine.arg(table1.count()));
 }
 
+void Tform1::settlePending() {
+    const int countBefore = table1.count();
+    table1.settle();
+    if (table1.count() != countBefore) {
+        writeRecordCount();
+    }
+}
+
 // The grid moved: the cursor follows, settling a pending record first. When that fails
 // the error box tells why and the grid goes back to where the cursor stands.
 void Tform1::gridRowChanged(int row) {
@@ -260,7 +268,7 @@ void Tform1::gridRowChanged(int row) {
         // there: a written new note is current, and the row asked for may no longer be the
         // one the user saw when other programs' changes had to wait for the settling.
         const int settledFrom = table1.currentRow();
-        table1.settle();
+        settlePending();
         if (table1.currentRow() != settledFrom) {
             cursorMoved(table1.currentRow());
             return;

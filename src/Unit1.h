@@ -43,6 +43,9 @@ public:
 
     // Writes "现在共有内容:<count>条" into the status bar; fails while the store is not open.
     void writeRecordCount();
+    // Settles the store's pending record, as every move and search does first. A note that
+    // this writes counts as one the editor wrote: the count line says so.
+    void settlePending();
 
     void btnnewClick();
     void btneditClick();

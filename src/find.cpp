@@ -199,6 +199,9 @@ bool Tfin::moveToMatchOrLast(store::NoteTable& table, int fromRow) const {
 void Tfin::SpeedButton1Click() {
     disableKeywordBox();
     try {
+        // Settled here, not by the scan, so that a note it writes shows in the count line.
+        notes().refreshIfChangedElsewhere();
+        form1->settlePending();
         if (moveToMatchOrLast(notes(), 0)) {
             enableKeywordBox();
             return;
@@ -233,7 +236,7 @@ void Tfin::SpeedButton2Click() {
         store::NoteTable& table = notes();
         // "After the current note" among the notes as the file holds them now.
         table.refreshIfChangedElsewhere();
-        table.settle();
+        form1->settlePending();
         if (moveToMatchOrLast(table, table.currentRow() + 1)) {
             enableKeywordBox();
             return;

@@ -230,7 +230,12 @@ FaultMatrixTest::Reference FaultMatrixTest::runWithoutFault() {
     run.program.reset();
     EXPECT_EQ(integrityOf(file), "ok");
     reference.after = readFileState(file);
-    EXPECT_NE(reference.after, reference.before) << "the write without a fault changed nothing";
+    if (path().changesFile) {
+        EXPECT_NE(reference.after, reference.before) << "the write without a fault changed nothing";
+    } else {
+        EXPECT_EQ(reference.after, reference.before)
+            << "a write that is to leave the file changed it";
+    }
     vfs_.simulatePowerLoss();
     return reference;
 }

@@ -242,6 +242,14 @@ void Reference::settle() {
     }
 }
 
+void Reference::settleCounting() {
+    const std::size_t before = rows_.size();
+    settle();
+    if (rows_.size() != before) {
+        countLine_ = static_cast<int>(rows_.size());
+    }
+}
+
 Reference::Posted Reference::post() {
     if (!pending_) {
         return Posted::AsShown;
@@ -507,7 +515,7 @@ void Reference::moveInGrid(GridMove move, int column, int columns, int toRow) {
     }
     try {
         const int settledFrom = current_;
-        settle();
+        settleCounting();
         if (current_ != settledFrom) {
             return;
         }
@@ -643,6 +651,8 @@ void Reference::confirmModify(const std::string& title, const std::string& conte
 
 void Reference::searchFirst(int field, const std::string& keyword) {
     try {
+        notice();
+        settleCounting();
         if (const std::optional<int> found = findContaining(field, keyword, 0)) {
             moveTo(*found);
             return;
@@ -657,7 +667,7 @@ void Reference::searchFirst(int field, const std::string& keyword) {
 void Reference::searchNext(int field, const std::string& keyword) {
     try {
         notice();
-        settle();
+        settleCounting();
         if (const std::optional<int> found = findContaining(field, keyword, current_ + 1)) {
             moveTo(*found);
             return;

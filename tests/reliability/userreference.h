@@ -3,6 +3,8 @@
 // command shows. It follows the program's rules, written out again in the simplest way:
 // - a pending record is settled by every move; a write the file refuses keeps it pending, and a
 //   new note so kept is shown as a row after the last, with the cursor on it;
+// - the count line is written by the user's writes - the editor's, the delete commands', and
+//   a move's or a search's that writes a pending note - and not by another program's;
 // - another program's changes are taken up when the program next looks (at once unless a
 //   record is pending, whose rows stay until it is settled);
 // - a modify writes only the boxes the user changed from what they were opened with (both for
@@ -148,6 +150,8 @@ private:
     // The store's operations as the program's handlers use them; Refused when the file is
     // locked and the operation must reach it.
     void settle();
+    // As a move or a search settles: a note it writes shows in the count line.
+    void settleCounting();
     Posted post();
     Posted postChange(Pending change);
     std::optional<std::int64_t> rowidShowing(const Note& shown) const;

@@ -74,6 +74,9 @@ struct WritePath {
     Told (*againAfterRestart)(WriteRun& run);
     // Whether "done" says the write is in the file; not where the user is told nothing of it.
     bool doneMeansWritten;
+    // Whether the write, gone through, changes the file: not one the user drops or stops, or
+    // one the store rolls back. The file is then to be as it was, whichever way it went.
+    bool changesFile = true;
 };
 
 const std::vector<WritePath>& writePaths();
