@@ -389,6 +389,14 @@ void PrintTo(Told told, std::ostream* out) {
     *out << (told == Told::Done ? "done" : "failed");
 }
 
+// A write on a large file costs some tenths of a second at each failure point: a few dozen of
+// its thousands of operations, evenly spread, meet its every stage.
+constexpr int kLargeFilePoints = 40;
+// Stopping delete-all halfway costs twice that: half the slowed deletes, then their rollback.
+constexpr int kStoppedDeleteAllPoints = 20;
+// A file of some hundreds of notes, at a few hundredths of a second a point.
+constexpr int kHundredsOfNotesPoints = 60;
+
 const std::vector<WritePath>& writePaths() {
     static const std::vector<WritePath> paths = {
         {"add", makeStartingFile, openForAdd, confirmAdd, nullptr, true},
@@ -408,6 +416,22 @@ const std::vector<WritePath>& writePaths() {
         {"settleBySearch", makeStartingFile, refusedAddBackInMain, settleBySearch, addAgain, true},
         {"dropByEsc", makeStartingFile, refusedAddBackInMain, dropByEsc, startProgram, false,
          false},
+        // A large file, and a counter found wrong as the rows are read.
+        {"deleteAllOfALargeFile", makeLargeFile, startIfNotRunning, deleteAll, nullptr, true, true,
+         kLargeFilePoints},
+        {"deleteAllStoppedHalfway", makeLargeFileWithSlowDeletes, startWithProgressAtOnce,
+         deleteAllStoppedHalfway, nullptr, false, false, kStoppedDeleteAllPoints},
+        {"firstCountOfALargeFile", makeLargeFileWithoutCounter, nothingBefore, startProgram,
+         nullptr, false, true, kLargeFilePoints},
+        {"counterMendedWhileReading", makeFileWithCounterTooLow, nothingBefore,
+         startAndGoToLastNote, nullptr, false, true, kHundredsOfNotesPoints},
+        // A file as another program or the system left it.
+        {"counterMendedOnOpening", makeSmallFileWithCounterTooLow, nothingBefore, startProgram,
+         nullptr, false},
+        {"hotJournalOfAnotherProgram", makeStartingFile, nothingBefore,
+         startAfterAnotherProgramDiedMidWrite, nullptr, false, false, 0, true},
+        {"writableSinceTheStart", makeStartingFile, startWriteProtectedThenMakeWritable, confirmAdd,
+         nullptr, true},
     };
     return paths;
 }

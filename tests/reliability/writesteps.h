@@ -1,7 +1,8 @@
 // The parts the entries of the write table (writepaths.h) are made of: the files they start
 // from, the user's steps up to a write, and the writes, each checking what the program must
 // do whichever way it goes. writepaths.cpp holds the table and the plain writes; the writes
-// that meet a pending record have a file of their own.
+// that meet a pending record, a large file and a file as another program or the system left
+// it have files of their own.
 #pragma once
 
 #include <QString>
@@ -64,5 +65,37 @@ Told dropByEsc(WriteRun& run);
 // note again through the editor, unless the list shows it written.
 Told addAgain(WriteRun& run);
 Told modifyAgain(WriteRun& run);
+
+// ---- a large file (largefilewrites.cpp)
+
+// Tens of thousands of notes, many more pages than SQLite's page cache holds: a transaction
+// that changes them all writes pages into the file before it commits.
+inline constexpr int kLargeFileNotes = 20000;
+void makeLargeFile(const std::string& path);
+void makeLargeFileWithoutCounter(const std::string& path);
+// The same, with a trigger of the file's own that slows every delete, so that the user has
+// the time to stop delete-all halfway.
+void makeLargeFileWithSlowDeletes(const std::string& path);
+void startWithProgressAtOnce(WriteRun& run);
+// Delete-all answered Yes, then 取消 clicked once the progress window shows half the notes
+// gone: done when it was stopped and every note is there.
+Told deleteAllStoppedHalfway(WriteRun& run);
+// A file of some hundreds of notes whose counter says ten fewer: the program finds the right
+// count once the rows it reads from the start meet those it reads from the end.
+void makeFileWithCounterTooLow(const std::string& path);
+// The program started and Ctrl+End: reading the last rows mends the counter.
+Told startAndGoToLastNote(WriteRun& run);
+
+// ---- a file as another program or the system left it (openingwrites.cpp)
+
+// A small file whose counter says five fewer: the first rows read at start mend it.
+void makeSmallFileWithCounterTooLow(const std::string& path);
+// Another program is killed in the middle of a write that had written pages into the file,
+// leaving a hot journal; then the program starts over the file, and its first read rolls the
+// other program's write back.
+Told startAfterAnotherProgramDiedMidWrite(WriteRun& run);
+// The program started while the file was write-protected, then the file made writable again;
+// the editor open for an add.
+void startWriteProtectedThenMakeWritable(WriteRun& run);
 
 }  // namespace faultmatrix
