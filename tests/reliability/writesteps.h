@@ -1,4 +1,4 @@
-// The parts the entries of the write table (writepaths.h) are made of: the files they start
+// What the entries of the write table (writepaths.h) are made of: the files they start
 // from, the user's steps up to a write, and the writes, each checking what the program must
 // do whichever way it goes. writepaths.cpp holds the table and the plain writes; the writes
 // that meet a pending record, a large file and a file as another program or the system left
