@@ -156,7 +156,10 @@ TEST_P(ProgramCrashTest, KilledProgramLeavesAWholeFileWithEveryStepItShowedDone)
               << (lastDone      ? "after the windows said it was done"
                   : journalLeft ? "in the middle of its write (journal left)"
                                 : "before the windows said it was done")
-              << "; the file holds " << (inFile == after ? "the step" : "none of it") << '\n';
+              << (before == after   ? "; a step that writes nothing"
+                  : inFile == after ? "; the file holds the step"
+                                    : "; the file holds none of it")
+              << '\n';
     const auto count = static_cast<int>(inFile.size());
     EXPECT_EQ(program.countLine(), testsupport::texts::countLine(count));
     EXPECT_EQ(program.grid().model()->rowCount(), count);
