@@ -15,7 +15,6 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTableView>
 #include <QThread>
 
@@ -23,6 +22,7 @@
 #include "database.h"
 #include "notetable.h"
 #include "programwindows.h"
+#include "reportingprocess.h"
 #include "sqlitefile.h"
 #include "windowtexts.h"
 #include "workload.h"
@@ -37,7 +37,6 @@ using testsupport::SqliteFile;
 constexpr int kTrials = 100;
 // More writes than a writer gets through before it is killed.
 constexpr int kWritesPerRun = 1000;
-constexpr int kTimeoutMs = 20000;
 // The kill comes after the writer has reported up to this many writes returned...
 constexpr int kMostWritesBeforeKill = 12;
 // ...and up to this long after that report, which covers the next write's run.
@@ -46,67 +45,39 @@ constexpr int kMostDelayUs = 20000;
 // The writer process and the writes it reported as returned.
 class Writer {
 public:
-    Writer(const std::string& path, std::uint32_t seed) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(
-            QStringLiteral(NOTEWRITER_PATH),
-            {QString::fromStdString(path), QString::number(seed), QString::number(kWritesPerRun)});
-    }
-    ~Writer() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(kTimeoutMs);
-        }
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
+    Writer(const std::string& path, std::uint32_t seed)
+        : process_(QStringLiteral(NOTEWRITER_PATH),
+                   {QString::fromStdString(path), QString::number(seed),
+                    QString::number(kWritesPerRun)}) {}
 
     // Waits for the line "ready" or "done N"; false when the writer ends first.
-    bool waitFor(const QByteArray& line) {
-        while (true) {
-            while (process_.canReadLine()) {
-                const QByteArray read = process_.readLine().trimmed();
-                take(read);
-                if (read == line) {
-                    return true;
-                }
-            }
-            if (!process_.waitForReadyRead(kTimeoutMs)) {
+    bool waitFor(const QByteArray& line) { return process_.waitFor(line); }
+    void kill() { process_.kill(); }
+    bool killed() const { return process_.killed(); }
+
+    int writesReturned() const { return static_cast<int>(reports().size()); }
+    bool reportsInOrder() const {
+        const std::vector<QByteArray> done = reports();
+        for (std::size_t i = 0; i < done.size(); ++i) {
+            if (done[i].mid(5).toInt() != static_cast<int>(i)) {
                 return false;
             }
         }
+        return true;
     }
-
-    // SIGKILL: no chance to finish the write under way or to clean up.
-    void kill() {
-        process_.kill();
-        process_.waitForFinished(kTimeoutMs);
-        for (const QByteArray& line : process_.readAllStandardOutput().split('\n')) {
-            if (!line.isEmpty()) {
-                take(line.trimmed());
-            }
-        }
-    }
-
-    bool killed() const {
-        return process_.state() == QProcess::NotRunning &&
-               process_.exitStatus() == QProcess::CrashExit;
-    }
-    int writesReturned() const { return returned_; }
-    bool reportsInOrder() const { return inOrder_; }
 
 private:
-    void take(const QByteArray& line) {
-        if (!line.startsWith("done ")) {
-            return;
+    std::vector<QByteArray> reports() const {
+        std::vector<QByteArray> done;
+        for (const QByteArray& line : process_.lines()) {
+            if (line.startsWith("done ")) {
+                done.push_back(line);
+            }
         }
-        inOrder_ = inOrder_ && line.mid(5).toInt() == returned_;
-        ++returned_;
+        return done;
     }
 
-    QProcess process_;
-    int returned_ = 0;
-    bool inOrder_ = true;
+    reliability::ReportingProcess process_;
 };
 
 NoteMap notesInFile(SqliteFile& file) {

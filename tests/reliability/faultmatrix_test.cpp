@@ -29,6 +29,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Unit1.h"
@@ -191,7 +192,7 @@ private:
 // The numbers of the operations the mode may fail (every one, or the syncs), or `most` of them
 // evenly spread from the first to the last.
 std::vector<int> failurePoints(const std::vector<FaultVfs::Operation>& operations,
-                               const FaultMode& mode) {
+                               const FaultMode& mode, int most) {
     std::vector<int> candidates;
     for (std::size_t i = 0; i < operations.size(); ++i) {
         if (!mode.atSyncsOnly || operations[i].call == FaultVfs::Call::Sync) {
@@ -199,13 +200,12 @@ std::vector<int> failurePoints(const std::vector<FaultVfs::Operation>& operation
         }
     }
     const auto count = static_cast<long long>(candidates.size());
-    if (count <= mode.mostPoints) {
+    if (count <= most) {
         return candidates;
     }
     std::vector<int> points;
-    for (int i = 0; i < mode.mostPoints; ++i) {
-        points.push_back(
-            candidates[static_cast<std::size_t>(i * (count - 1) / (mode.mostPoints - 1))]);
+    for (int i = 0; i < most; ++i) {
+        points.push_back(candidates[static_cast<std::size_t>(i * (count - 1) / (most - 1))]);
     }
     return points;
 }
@@ -272,7 +272,12 @@ FaultMatrixTest::Reference FaultMatrixTest::runWithoutFault() {
     run.program.reset();
     EXPECT_EQ(integrityOf(file), "ok");
     reference.after = readFileState(file);
-    EXPECT_NE(reference.after, reference.before) << "the write without a fault changed nothing";
+    if (path().changesFile) {
+        EXPECT_NE(reference.after, reference.before) << "the write without a fault changed nothing";
+    } else {
+        EXPECT_EQ(reference.after, reference.before)
+            << "a write that is to leave the file changed it";
+    }
     vfs_.simulatePowerLoss();
     return reference;
 }
@@ -319,8 +324,12 @@ void FaultMatrixTest::runFailingAt(int failAt, std::optional<std::uint32_t> seed
     }
     if (run.program) {
         store::NoteTable& notes = run.program->main().notes();
-        // A pending record stands for what the store is about to write, not what it holds.
-        if (notes.isOpen() && !notes.hasPending()) {
+        // A pending record stands for what the store is about to write, not what it holds. A
+        // counter the file holds wrong is what the program counts until it has read the rows
+        // that show otherwise, which the fault may have kept it from.
+        const bool counterWrong =
+            found.counter && *found.counter != static_cast<std::int64_t>(found.notes.size());
+        if (notes.isOpen() && !notes.hasPending() && !counterWrong) {
             EXPECT_EQ(static_cast<std::size_t>(notes.count()), found.notes.size())
                 << "the program shows another number of notes than the file holds";
         }
@@ -361,7 +370,11 @@ TEST_P(FaultMatrixTest, EveryFailurePointLeavesAWholeFileAndTheWriteThenGoesThro
                   std::count_if(reference.operations.begin(), reference.operations.end(),
                                 [](const auto& step) { return step.call == FaultVfs::Call::Sync; }))
             : operations;
-    const std::vector<int> points = failurePoints(reference.operations, mode());
+    // A path of thousands of operations samples fewer of them than a mode would.
+    const int most = path().mostFailurePoints > 0
+                         ? std::min(path().mostFailurePoints, mode().mostPoints)
+                         : mode().mostPoints;
+    const std::vector<int> points = failurePoints(reference.operations, mode(), most);
     tally.points = static_cast<int>(points.size());
     tally.seeds = mode().seeds;
     std::vector<std::optional<std::uint32_t>> seeds;
@@ -398,6 +411,75 @@ TEST_P(FaultMatrixTest, EveryFailurePointLeavesAWholeFileAndTheWriteThenGoesThro
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, FaultMatrixTest, testing::ValuesIn(allCells()), cellName);
+
+// The writes the matrix has for a stage of SQLite's own reach it, so that their failure points
+// fail it: run without a fault, each makes the file operations that stage is made of.
+using Operations = std::vector<FaultVfs::Operation>;
+
+bool appearsAfter(const Operations& operations, FaultVfs::Operation first,
+                  FaultVfs::Operation then) {
+    const auto found = std::find(operations.begin(), operations.end(), first);
+    return found != operations.end() &&
+           std::find(found, operations.end(), then) != operations.end();
+}
+
+constexpr FaultVfs::Operation kWriteFile{FaultVfs::Call::Write, FaultVfs::FileRole::Database};
+constexpr FaultVfs::Operation kWriteJournal{FaultVfs::Call::Write, FaultVfs::FileRole::Journal};
+constexpr FaultVfs::Operation kReadJournal{FaultVfs::Call::Read, FaultVfs::FileRole::Journal};
+constexpr FaultVfs::Operation kOpenFile{FaultVfs::Call::Open, FaultVfs::FileRole::Database};
+
+struct Stage {
+    const char* path;
+    const char* stage;
+    bool (*reached)(const Operations& operations);
+};
+
+void PrintTo(const Stage& stage, std::ostream* out) {
+    *out << stage.path;
+}
+
+const Stage kStages[] = {
+    // A page of the file written while the journal is still being written.
+    {"deleteAllOfALargeFile", "SQLite writes pages into the file before the commit",
+     [](const Operations& ops) { return appearsAfter(ops, kWriteFile, kWriteJournal); }},
+    {"deleteAllStoppedHalfway",
+     "pages reach the file before the stop, and the rollback reads them back",
+     [](const Operations& ops) {
+         return appearsAfter(ops, kWriteFile, kWriteJournal) &&
+                appearsAfter(ops, kWriteFile, kReadJournal);
+     }},
+    {"hotJournalOfAnotherProgram", "the program's first read rolls the other program's write back",
+     [](const Operations& ops) { return appearsAfter(ops, kReadJournal, kWriteFile); }},
+    {"writableSinceTheStart", "the write opens the file again, for writing",
+     [](const Operations& ops) { return appearsAfter(ops, kOpenFile, kWriteFile); }},
+};
+
+class StageReachedTest : public testing::TestWithParam<Stage> {};
+
+TEST_P(StageReachedTest, TheWriteWithoutAFaultMakesItsOperations) {
+    const auto paths = faultmatrix::writePaths();
+    const auto path = std::find_if(paths.begin(), paths.end(), [](const WritePath& each) {
+        return std::string_view(each.name) == GetParam().path;
+    });
+    ASSERT_NE(path, paths.end()) << "the matrix has no write " << GetParam().path;
+    const TempDir folder;
+    WriteRun run{folder.path(), Fault::None, {}};
+    path->makeFile(run.databasePath());
+    FaultVfs vfs;
+    path->prepare(run);
+    vfs.arm(Fault::None);
+    EXPECT_EQ(path->write(run), Told::Done);
+    const Operations operations = vfs.operations();
+    vfs.disarm();
+    run.program.reset();
+    EXPECT_TRUE(GetParam().reached(operations))
+        << GetParam().stage << ": not among its " << operations.size() << " operations";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, StageReachedTest, testing::ValuesIn(kStages),
+                         [](const testing::TestParamInfo<Stage>& stage) {
+                             return std::string(stage.param.path);
+                         });
 
 // Found by the matrix: a start that opened the connection but then could not read the notes
 // showed SQLite's bare "disk I/O error.", naming no file.

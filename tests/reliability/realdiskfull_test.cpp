@@ -29,15 +29,18 @@ using faultmatrix::WritePath;
 using faultmatrix::WriteRun;
 using testsupport::TempDir;
 
-// Room for the notes file and the program's lock, and little more.
-constexpr const char* kFileSystemOptions = "size=1m,mode=0700";
+// Room for the notes file the write starts from, a journal of every page of it once the
+// filler has gone, the program's lock, and little more.
+constexpr std::uintmax_t kRoomBesideTheFile = 1024 * 1024;
 
 // A tmpfs mounted on a temporary folder for the test's life.
 class SmallFileSystem {
 public:
-    SmallFileSystem() {
+    explicit SmallFileSystem(std::uintmax_t fileSize) {
+        const std::string options =
+            "size=" + std::to_string(2 * fileSize + kRoomBesideTheFile) + ",mode=0700";
         if (::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    kFileSystemOptions) == 0) {
+                    options.c_str()) == 0) {
             mounted_ = true;
         } else {
             refusal_ = std::strerror(errno);
@@ -83,6 +86,7 @@ int fillUp(const std::filesystem::path& filler) {
 struct Reference {
     FileState before;
     FileState after;
+    std::uintmax_t startingSize = 0;
 };
 
 // The write on a disk with room: what the file holds before and after it.
@@ -90,8 +94,11 @@ Reference onARoomyDisk(const WritePath& path) {
     const TempDir folder;
     WriteRun run{folder.path(), faultmatrix::Fault::None, {}};
     path.makeFile(run.databasePath());
-    path.prepare(run);
     Reference reference;
+    if (std::filesystem::exists(run.databasePath())) {
+        reference.startingSize = std::filesystem::file_size(run.databasePath());
+    }
+    path.prepare(run);
     reference.before = readFileState(run.databasePath());
     EXPECT_EQ(path.write(run), Told::Done) << "the write on a disk with room";
     run.program.reset();
@@ -110,7 +117,7 @@ TEST_P(RealDiskFullTest, FailsAsItMustAndGoesThroughOnceThereIsRoom) {
     const Reference reference = onARoomyDisk(path);
     ASSERT_FALSE(HasFailure());
 
-    const SmallFileSystem disk;
+    const SmallFileSystem disk(reference.startingSize);
     if (!disk.mounted()) {
         GTEST_SKIP() << "cannot mount a tmpfs to fill (" << disk.refusal()
                      << "): this needs the right to mount, as root in the test sandbox has";
@@ -146,7 +153,10 @@ TEST_P(RealDiskFullTest, FailsAsItMustAndGoesThroughOnceThereIsRoom) {
 std::vector<const WritePath*> allPaths() {
     std::vector<const WritePath*> paths;
     for (const WritePath& path : faultmatrix::writePaths()) {
-        paths.push_back(&path);
+        // Another program's write that comes first needs the room itself.
+        if (!path.anotherProgramWrites) {
+            paths.push_back(&path);
+        }
     }
     return paths;
 }

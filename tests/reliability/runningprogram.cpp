@@ -17,7 +17,7 @@
 
 namespace faultmatrix {
 
-RunningProgram::RunningProgram(const std::filesystem::path& folder) {
+RunningProgram::RunningProgram(const std::filesystem::path& folder, int progressDelayMs) {
     // A runtime folder of its own, so that the instance lock of another test's program
     // running beside this one does not stop it.
     const std::filesystem::path runtime = folder / "runtime";
@@ -25,8 +25,8 @@ RunningProgram::RunningProgram(const std::filesystem::path& folder) {
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QString::fromStdString(runtime.string())));
 
-    windows_ = std::make_unique<WindowSet>(dialogs,
-                                           QString::fromStdString((folder / "Project1").string()));
+    windows_ = std::make_unique<WindowSet>(
+        dialogs, QString::fromStdString((folder / "Project1").string()), progressDelayMs);
     main().show();
     main().activateWindow();
     testsupport::becomesActive(main());
@@ -58,15 +58,23 @@ QWidget& RunningProgram::inEditor(const char* name) const {
     return testsupport::controlOf(editor(), name);
 }
 
+QWidget& RunningProgram::inSearch(const char* name) const {
+    return testsupport::controlOf(search(), name);
+}
+
 void RunningProgram::clickRow(int row) const {
     const QRect cell = grid().visualRect(grid().model()->index(row, 0));
     ASSERT_TRUE(grid().viewport()->rect().contains(cell)) << "row " << row << " is not in view";
     testsupport::click(grid(), cell.center());
 }
 
-void RunningProgram::goToLastNote() const {
+void RunningProgram::pressInGrid(Qt::Key key, Qt::KeyboardModifiers modifiers) const {
     ASSERT_EQ(QApplication::focusWidget(), &grid()) << "the grid does not have the focus";
-    testsupport::pressKey(Qt::Key_End, Qt::ControlModifier);
+    testsupport::pressKey(key, modifiers);
+}
+
+void RunningProgram::goToLastNote() const {
+    pressInGrid(Qt::Key_End, Qt::ControlModifier);
 }
 
 namespace {
@@ -87,6 +95,19 @@ void RunningProgram::openEditor(EditorMode mode, const QString& title,
         << "the editor did not open";
     pasteOver(titleBox(), title);
     pasteOver(contentBox(), content);
+}
+
+void RunningProgram::cancelEditor() const {
+    testsupport::click(inEditor("BitBtn2"));
+    EXPECT_FALSE(editor().isVisible()) << "the editor stayed open";
+    testsupport::becomesActive(main());
+}
+
+void RunningProgram::openSearch(SearchIn field, const QString& keyword) const {
+    ASSERT_TRUE(testsupport::clickToOpen(inMain("btnfind"), search()))
+        << "the search window did not open";
+    testsupport::click(inSearch(field == SearchIn::Title ? "che1" : "che2"));
+    pasteOver(inSearch("Edit1"), keyword);
 }
 
 }  // namespace faultmatrix

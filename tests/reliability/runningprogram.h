@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "progresswindow.h"
 #include "scripteddialogs.h"
 #include "windowset.h"
 
@@ -29,8 +30,10 @@ namespace faultmatrix {
 
 class RunningProgram {
 public:
-    // Starts the program as if its executable lay in the folder: it opens folder/c.mdb.
-    explicit RunningProgram(const std::filesystem::path& folder);
+    // Starts the program as if its executable lay in the folder: it opens folder/c.mdb. Its
+    // long work shows the progress window once it has lasted progressDelayMs.
+    explicit RunningProgram(const std::filesystem::path& folder,
+                            int progressDelayMs = ProgressWindow::kDefaultDelayMs);
     // Ends it: the windows go and the store closes the file.
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
@@ -38,6 +41,7 @@ public:
 
     Tform1& main() const { return windows_->main(); }
     Tad& editor() const { return windows_->editor(); }
+    Tfin& search() const { return windows_->search(); }
     QTableView& grid() const;
     QLineEdit& titleBox() const;
     QPlainTextEdit& contentBox() const;
@@ -45,16 +49,25 @@ public:
     // A control of the main window or the editor by its name; throws when there is none.
     QWidget& inMain(const char* name) const;
     QWidget& inEditor(const char* name) const;
+    QWidget& inSearch(const char* name) const;
 
     // Makes a note current as the user does: a click on its row, which must be in view.
     void clickRow(int row) const;
-    // Ctrl+End in the grid, which has the focus: the last note becomes current.
+    // A key pressed in the grid, which has the focus.
+    void pressInGrid(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) const;
+    // Ctrl+End in the grid: the last note becomes current.
     void goToLastNote() const;
 
     enum class EditorMode { Add, Modify };
     // Opens the editor by a click on its toolbar button and pastes the texts into its boxes in
     // place of what they hold; "\n" in the content is a line break.
     void openEditor(EditorMode mode, const QString& title, const QString& content) const;
+    // Leaves the editor by a click on 取消: the main window comes back.
+    void cancelEditor() const;
+    // Opens the search window by a click on 查找, chooses the field to look in and types the
+    // keyword in place of what the box holds.
+    enum class SearchIn { Title, Content };
+    void openSearch(SearchIn field, const QString& keyword) const;
 
     testsupport::ScriptedDialogs dialogs;
 

@@ -67,6 +67,11 @@ void SqliteShell::run(const std::string& sql) {
     }
 }
 
+void SqliteShell::kill() {
+    process_.kill();
+    process_.waitForFinished(kTimeoutMs);
+}
+
 std::string SqliteShell::text(std::string_view utf8) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex = "CAST(X'";

@@ -21,6 +21,9 @@ public:
 
     // Runs the statements (one or more, each ending in ";") and waits until they are done.
     void run(const std::string& sql);
+    // Kills the shell outright (SIGKILL) and waits for it to end: a transaction it had begun
+    // is neither committed nor rolled back, and its journal stays.
+    void kill();
 
     // A UTF-8 text as an SQL expression of exactly those bytes.
     static std::string text(std::string_view utf8);

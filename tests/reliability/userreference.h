@@ -3,6 +3,8 @@
 // command shows. It follows the program's rules, written out again in the simplest way:
 // - a pending record is settled by every move; a write the file refuses keeps it pending, and a
 //   new note so kept is shown as a row after the last, with the cursor on it;
+// - the count line is written at start and by the editor's confirm and the delete commands
+//   only: not by a move or a search that writes a pending note, nor by another program;
 // - another program's changes are taken up when the program next looks (at once unless a
 //   record is pending, whose rows stay until it is settled);
 // - a modify writes only the boxes the user changed from what they were opened with (both for

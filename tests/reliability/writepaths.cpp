@@ -23,6 +23,7 @@
 #include "sqliteshell.h"
 #include "userinput.h"
 #include "windowtexts.h"
+#include "writesteps.h"
 
 namespace faultmatrix {
 
@@ -34,13 +35,9 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testsupport::SqliteFile;
-using Entry = testsupport::ScriptedDialogs::Entry;
 using Kind = testsupport::ScriptedDialogs::Kind;
-using EditorMode = RunningProgram::EditorMode;
 
 constexpr int kStartingNotes = 30;
-// The note modified or deleted: one in the middle, so that the rows after it move.
-constexpr int kTargetRow = 12;
 
 namespace texts = testsupport::texts;
 const QString kAdded = QString::fromUtf8(texts::kAdded);
@@ -56,16 +53,6 @@ SELECT count(*) FROM sqlite_schema
 WHERE (type = 'table' AND name = 'c_count')
    OR (type = 'trigger' AND name IN ('c_count_insert', 'c_count_delete')))sql";
 
-std::vector<Note> startingNotes() {
-    std::vector<Note> notes;
-    for (int i = 1; i <= kStartingNotes; ++i) {
-        const std::string number = std::to_string(i);
-        notes.emplace_back("笔记" + number, "第" + number + "条笔记\r\n" +
-                                                std::string(120, static_cast<char>('a' + i % 26)));
-    }
-    return notes;
-}
-
 // Long enough to need overflow pages: the database file grows with it, so a full disk meets
 // the database file as well as the journal.
 QString longContent(const QString& line) {
@@ -76,8 +63,6 @@ QString longContent(const QString& line) {
     return lines.join(u'\n');
 }
 
-const QString kAddedTitle = u"新的笔记"_s;
-const QString kAddedContent = longContent(u"新笔记的内容"_s);
 const QString kModifiedTitle = u"改过的笔记"_s;
 const QString kModifiedContent = longContent(u"改过的内容"_s);
 const QString kKeptTitle = u"另存的笔记"_s;
@@ -89,6 +74,27 @@ Entry message(const QString& text) {
 
 Entry confirm(const QString& text) {
     return {Kind::Confirm, text};
+}
+
+}  // namespace
+
+std::vector<Note> startingNotes() {
+    std::vector<Note> notes;
+    for (int i = 1; i <= kStartingNotes; ++i) {
+        const std::string number = std::to_string(i);
+        notes.emplace_back("笔记" + number, "第" + number + "条笔记\r\n" +
+                                                std::string(120, static_cast<char>('a' + i % 26)));
+    }
+    return notes;
+}
+
+QString addedTitle() {
+    return u"新的笔记"_s;
+}
+
+QString addedContent() {
+    static const QString content = longContent(u"新笔记的内容"_s);
+    return content;
 }
 
 QString countLineFor(int count) {
@@ -114,11 +120,19 @@ void expectWindowsShowStore(const RunningProgram& program) {
         << "the grid's current row against the store's cursor";
 }
 
+void expectFailureNamingTheFile(const WriteRun& run, const std::vector<Entry>& boxes) {
+    ASSERT_THAT(boxes, ElementsAre(testing::Field(&Entry::kind, Kind::Error)));
+    EXPECT_THAT(boxes.front().text.toStdString(), HasSubstr(run.databasePath()))
+        << "the error box does not name the file";
+}
+
 // ---- the files the writes start from
 
 void makeStartingFile(const std::string& path) {
     testsupport::makeNotesFile(path, startingNotes());
 }
+
+namespace {
 
 void makeFileWithoutCounter(const std::string& path) {
     testsupport::makeNotesFileWithoutCounter(path, startingNotes());
@@ -166,6 +180,8 @@ Told confirmEditor(WriteRun& run, const QString& doneMessage, bool addsANote) {
     return Told::Failed;
 }
 
+}  // namespace
+
 Told confirmAdd(WriteRun& run) {
     return confirmEditor(run, kAdded, true);
 }
@@ -181,6 +197,8 @@ Told confirmAddThenQuit(WriteRun& run) {
 Told confirmModify(WriteRun& run) {
     return confirmEditor(run, kModified, false);
 }
+
+namespace {
 
 // A modify of a note the file no longer holds: done, it is kept as a note of its own.
 Told confirmModifyOfAGoneNote(WriteRun& run) {
@@ -221,6 +239,8 @@ Told deleteTarget(WriteRun& run) {
         run, "btndel", QString::fromStdString(texts::askDelete(title.toStdString())), kDeleted);
 }
 
+}  // namespace
+
 Told deleteAll(WriteRun& run) {
     return deleteAnsweringYes(run, "btndelall", kAskDeleteAll, kAllDeleted);
 }
@@ -241,19 +261,14 @@ Told startProgram(WriteRun& run) {
         return Told::Done;
     }
     EXPECT_NE(run.fault, Fault::DiskFull) << "a file that a full disk leaves readable must open";
-    EXPECT_THAT(program.dialogs.shown(), ElementsAre(testing::Field(&Entry::kind, Kind::Error)));
-    if (!program.dialogs.shown().empty()) {
-        EXPECT_THAT(program.dialogs.shown().front().text.toStdString(),
-                    HasSubstr(run.databasePath()))
-            << "the error box does not name the file";
-    }
+    expectFailureNamingTheFile(run, program.dialogs.shown());
     return Told::Failed;
 }
 
 // ---- the steps before the writes
 
 void openForAdd(WriteRun& run) {
-    run.ensureProgram().openEditor(EditorMode::Add, kAddedTitle, kAddedContent);
+    run.ensureProgram().openEditor(EditorMode::Add, addedTitle(), addedContent());
 }
 
 void openTargetForModify(WriteRun& run) {
@@ -262,15 +277,21 @@ void openTargetForModify(WriteRun& run) {
     program.openEditor(EditorMode::Modify, kModifiedTitle, kModifiedContent);
 }
 
+namespace {
+
 void standOnTarget(WriteRun& run) {
     run.ensureProgram().clickRow(kTargetRow);
 }
+
+}  // namespace
 
 void startIfNotRunning(WriteRun& run) {
     run.ensureProgram();
 }
 
 void nothingBefore(WriteRun& /*run*/) {}
+
+namespace {
 
 // The last note, so that kept as a new note, or added again after a power cut, it takes the
 // same place.
@@ -298,7 +319,7 @@ Told addAgainUnlessListed(WriteRun& run) {
     const QAbstractItemModel& rows = *program.grid().model();
     const int titleColumn = program.main().notes().titleField();
     for (int row = 0; row < rows.rowCount(); ++row) {
-        if (rows.index(row, titleColumn).data().toString() == kAddedTitle) {
+        if (rows.index(row, titleColumn).data().toString() == addedTitle()) {
             run.program.reset();
             return Told::Done;
         }
@@ -491,6 +512,14 @@ void PrintTo(Told told, std::ostream* out) {
     *out << (told == Told::Done ? "done" : "failed");
 }
 
+// A write on a large file costs some tenths of a second at each failure point: a few dozen of
+// its thousands of operations, evenly spread, meet its every stage.
+constexpr int kLargeFilePoints = 40;
+// Stopping delete-all halfway costs twice that: half the slowed deletes, then their rollback.
+constexpr int kStoppedDeleteAllPoints = 20;
+// A file of some hundreds of notes, at a few hundredths of a second a point.
+constexpr int kHundredsOfNotesPoints = 60;
+
 const std::vector<WritePath>& writePaths() {
     static const std::vector<WritePath> paths = {
         {"add", makeStartingFile, openForAdd, confirmAdd, nullptr, true},
@@ -503,6 +532,31 @@ const std::vector<WritePath>& writePaths() {
         {"importJet", noFile, nothingBefore, importNotes, nullptr, true},
         {"addInWalFile", makeWalFile, openForAdd, confirmAddThenQuit, addAgainUnlessListed, true},
         {"importJetTool", noFile, nothingBefore, importJetFile, importJetFileAgain, true},
+        // A record the file refused, pending in the main window: settled by the user's next
+        // move, or dropped.
+        {"settleByClickOnRow", makeStartingFile, refusedAddBackInMain, settleByClickOnRow, addAgain,
+         true},
+        {"settleByDownKey", makeStartingFile, refusedModifyBackInMain, settleByDownKey, modifyAgain,
+         true},
+        {"settleBySearch", makeStartingFile, refusedAddBackInMain, settleBySearch, addAgain, true},
+        {"dropByEsc", makeStartingFile, refusedAddBackInMain, dropByEsc, startProgram, false,
+         false},
+        // A large file, and a counter found wrong as the rows are read.
+        {"deleteAllOfALargeFile", makeLargeFile, startIfNotRunning, deleteAll, nullptr, true, true,
+         kLargeFilePoints},
+        {"deleteAllStoppedHalfway", makeLargeFileWithSlowDeletes, startWithProgressAtOnce,
+         deleteAllStoppedHalfway, nullptr, false, false, kStoppedDeleteAllPoints},
+        {"firstCountOfALargeFile", makeLargeFileWithoutCounter, nothingBefore, startProgram,
+         nullptr, false, true, kLargeFilePoints},
+        {"counterMendedWhileReading", makeFileWithCounterTooLow, nothingBefore,
+         startAndGoToLastNote, nullptr, false, true, kHundredsOfNotesPoints},
+        // A file as another program or the system left it.
+        {"counterMendedOnOpening", makeSmallFileWithCounterTooLow, nothingBefore, startProgram,
+         nullptr, false},
+        {"hotJournalOfAnotherProgram", makeStartingFile, nothingBefore,
+         startAfterAnotherProgramDiedMidWrite, nullptr, false, false, 0, true},
+        {"writableSinceTheStart", makeStartingFile, startWriteProtectedThenMakeWritable, confirmAdd,
+         nullptr, true},
     };
     return paths;
 }

@@ -78,6 +78,15 @@ struct WritePath {
     Told (*againAfterRestart)(WriteRun& run);
     // Whether "done" says the write is in the file; not where the user is told nothing of it.
     bool doneMeansWritten;
+    // Whether the write, gone through, changes the file: not one the user drops or stops, or
+    // one the store rolls back. The file is then to be as it was, whichever way it went.
+    bool changesFile = true;
+    // For a write on a large file, where every failure point costs the whole file's work: at
+    // most this many failure points, evenly spread. 0: as many as the matrix tries of any.
+    int mostFailurePoints = 0;
+    // Whether the write begins with another program's own write, which needs room on the disk
+    // for itself: there is no full disk to meet the program's part.
+    bool anotherProgramWrites = false;
 };
 
 const std::vector<WritePath>& writePaths();

@@ -3,23 +3,18 @@
 // which a kill after a delay could not promise.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <fcntl.h>
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "process.h"
 #include "tempdir.h"
-
-extern char** environ;
+#include "tracedprocess.h"
 
 namespace {
 
@@ -61,99 +56,34 @@ struct Outcome {
     int status = 0;
 };
 
-// Starts import-jet stopped under ptrace; its output goes to files in logs.
-pid_t startTraced(const std::vector<std::string>& arguments, const testsupport::TempDir& logs) {
-    std::vector<std::string> strings{IMPORT_JET_PATH};
-    strings.insert(strings.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : strings) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
-    // LeakSanitizer cannot work in a traced process and would fail a sanitizer build's run.
-    std::vector<std::string> variables{"ASAN_OPTIONS=detect_leaks=0"};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (!std::string_view(*entry).starts_with("ASAN_OPTIONS=")) {
-            variables.emplace_back(*entry);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& variable : variables) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-    const std::string out = logs.file("out");
-    const std::string err = logs.file("err");
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Only async-signal-safe calls until exec.
-        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0 ||
-            ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
-            _exit(126);
-        }
-        raise(SIGSTOP);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
 // Runs the traced import until the moment comes, does what is asked there (send a signal,
 // say), then lets the import run on untraced to its end.
-Outcome runUntil(pid_t pid, Moment moment, const std::function<void()>& atMoment,
-                 const std::string& folder) {
+Outcome runUntil(testsupport::TracedProcess& import, Moment moment,
+                 const std::function<void()>& atMoment, const std::string& folder) {
     Outcome outcome;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) {
-        ADD_FAILURE() << "the traced import did not start (status " << status << ")";
-        outcome.status = status;
-        return outcome;
-    }
-    ptrace(PTRACE_SETOPTIONS, pid, nullptr,
-           PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
     bool temporarySeen = false;
     int readsSinceTemporary = 0;
-    int pass = 0;  // a signal to hand on to the import
-    for (;;) {
-        ptrace(PTRACE_SYSCALL, pid, nullptr, pass);
-        pass = 0;
-        if (waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) {
-            outcome.status = status;
-            return outcome;
-        }
-        const int stop = WSTOPSIG(status);
-        if (stop != (SIGTRAP | 0x80)) {
-            // exec's own stop is no signal; any other is handed on.
-            pass = (status >> 16) == PTRACE_EVENT_EXEC ? 0 : stop;
+    while (const auto call = import.next()) {
+        if (!call->entering) {
             continue;
         }
-        __ptrace_syscall_info info{};
-        ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info);
-        if (info.op != PTRACE_SYSCALL_INFO_ENTRY) {
-            continue;
-        }
-        const auto call = static_cast<long long>(info.entry.nr);
         bool now = false;
         if (!temporarySeen && hasTemporaryFile(folder)) {
             temporarySeen = true;
             now = moment == Moment::TemporaryFileCreated;
-        } else if (temporarySeen && isRead(call)) {
+        } else if (temporarySeen && isRead(call->number)) {
             now = moment == Moment::CopyingRecords && ++readsSinceTemporary == kReadsIntoCopying;
         }
-        now = now || (moment == Moment::MovingIntoPlace && movesIntoPlace(call));
+        now = now || (moment == Moment::MovingIntoPlace && movesIntoPlace(call->number));
         if (now) {
             outcome.reached = true;
             atMoment();
-            // Fails harmlessly when the action killed the import.
-            ptrace(PTRACE_DETACH, pid, nullptr, 0);
-            waitpid(pid, &status, 0);
-            outcome.status = status;
-            return outcome;
+            import.runToEnd();
+            break;
         }
     }
+    outcome.status = import.status();
+    return outcome;
 }
 
 struct KillCase {
@@ -167,9 +97,12 @@ void PrintTo(const KillCase& kill, std::ostream* out) {
 }
 
 // Employees: its photos take many pages, so there are many reads while copying.
-pid_t startImportOfEmployees(const std::string& target, const testsupport::TempDir& logs) {
-    return startTraced(
-        {importjettest::jetFixture("northwind-jet3.mdb"), target, "--table", "Employees"}, logs);
+testsupport::TracedProcess startImportOfEmployees(const std::string& target,
+                                                  const testsupport::TempDir& logs) {
+    return testsupport::TracedProcess(
+        {IMPORT_JET_PATH, importjettest::jetFixture("northwind-jet3.mdb"), target, "--table",
+         "Employees"},
+        logs.file("out"), logs.file("err"));
 }
 
 class InterruptedImportTest : public testing::TestWithParam<KillCase> {};
@@ -178,10 +111,9 @@ TEST_P(InterruptedImportTest, LeavesNoTarget) {
     const KillCase& kill = GetParam();
     testsupport::TempDir dir;
     const testsupport::TempDir logs;
-    const pid_t pid = startImportOfEmployees(dir.file("c.mdb"), logs);
-    ASSERT_GT(pid, 0);
+    testsupport::TracedProcess import = startImportOfEmployees(dir.file("c.mdb"), logs);
     const Outcome outcome = runUntil(
-        pid, kill.moment, [&] { ::kill(pid, kill.signal); }, dir.path().string());
+        import, kill.moment, [&] { import.signal(kill.signal); }, dir.path().string());
 
     if (kill.moment == Moment::Never) {
         // The same import, traced, completes: tracing alone does not stop it.
@@ -222,10 +154,9 @@ TEST(ImportRaceTest, LeavesATargetThatAppearedDuringTheImportAsItIs) {
     testsupport::TempDir dir;
     const testsupport::TempDir logs;
     const std::string target = dir.file("c.mdb");
-    const pid_t pid = startImportOfEmployees(target, logs);
-    ASSERT_GT(pid, 0);
+    testsupport::TracedProcess import = startImportOfEmployees(target, logs);
     const Outcome outcome = runUntil(
-        pid, Moment::MovingIntoPlace, [&] { std::ofstream(target) << "precious"; },
+        import, Moment::MovingIntoPlace, [&] { std::ofstream(target) << "precious"; },
         dir.path().string());
 
     ASSERT_TRUE(outcome.reached);
