@@ -155,7 +155,8 @@ std::optional<std::string> User::search(int index) {
 }
 
 // The add is refused while another program holds the file; the user leaves the editor by 取消
-// and clicks the first row, which writes the note. Done once the count line counts it.
+// and clicks the first row, which writes the note. Done once the grid shows it written: a row
+// of its own, no longer the refused one after the last.
 std::optional<std::string> User::settle(const ProgramStep& step, int index) {
     program_.openEditor(EditorMode::Add, QString::fromStdString(step.title),
                         QString::fromStdString(step.content));
@@ -172,12 +173,13 @@ std::optional<std::string> User::settle(const ProgramStep& step, int index) {
         return "the add was not refused";
     }
     program_.cancelEditor();
-    const QString written = QString::fromStdString(texts::countLine(notes.count() + 1));
+    const int written = notes.count() + 1;
     const std::size_t before = program_.dialogs.shown().size();
     report("begin " + std::to_string(index));
     program_.clickRow(0);
-    if (program_.dialogs.shown().size() != before || program_.countLine() != written) {
-        return "the count line did not count the note the click wrote";
+    if (program_.dialogs.shown().size() != before || notes.hasPending() ||
+        notes.count() != written || program_.grid().model()->rowCount() != written) {
+        return "the grid does not show the note the click wrote";
     }
     return std::nullopt;
 }
