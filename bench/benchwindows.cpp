@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include <QFile>
 #include <QTableView>
 #include <QTest>
 
@@ -12,21 +11,8 @@
 
 namespace bench {
 
-namespace {
-
-// The instance lock lives in XDG_RUNTIME_DIR, read when the main window is made.
-void useRuntimeFolder(const std::filesystem::path& folder) {
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QString::fromStdString(folder.string())));
-}
-
-}  // namespace
-
-BenchWindows::BenchWindows(const std::filesystem::path& folder) {
-    useRuntimeFolder(folder / "runtime");
-    const QString executable = QString::fromStdString((folder / "Project1").string());
-    windows_ = std::make_unique<WindowSet>(dialogs, executable);
+BenchWindows::BenchWindows(const std::filesystem::path& folder)
+    : windows_(std::make_unique<testsupport::FolderWindows>(folder, dialogs)) {
     if (!dialogs.lastShown().isEmpty()) {
         throw std::runtime_error("the main window over " + folder.string() +
                                  " showed: " + dialogs.lastShown().toStdString());
@@ -40,7 +26,7 @@ BenchWindows::BenchWindows(const std::filesystem::path& folder) {
 BenchWindows::~BenchWindows() = default;
 
 QTableView& BenchWindows::grid() const {
-    return *main().findChild<QTableView*>(QStringLiteral("grid1"));
+    return windows_->grid();
 }
 
 }  // namespace bench

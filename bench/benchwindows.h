@@ -1,7 +1,7 @@
 // The program's three windows over a notes file, created as the program's entry creates them,
 // with boxes that answer Yes and remember what they showed, for the benchmarks that drive the
-// windows' handlers. Each set takes the single-instance lock in a runtime folder of its own,
-// so two sets can live side by side; makeCurrent() points form1, ad and fin at this set.
+// windows' handlers: the tests' FolderWindows, whose sets can live side by side; makeCurrent()
+// points form1, ad and fin at this set.
 // Creating a set whose store fails to open throws, naming the error the window showed.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "dialogs.h"
-#include "windowset.h"
+#include "folderwindows.h"
 
 class QTableView;
 class Tad;
@@ -55,7 +55,7 @@ public:
     BenchDialogs dialogs;
 
 private:
-    std::unique_ptr<WindowSet> windows_;
+    std::unique_ptr<testsupport::FolderWindows> windows_;
 };
 
 }  // namespace bench

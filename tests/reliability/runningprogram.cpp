@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,16 +16,8 @@
 
 namespace faultmatrix {
 
-RunningProgram::RunningProgram(const std::filesystem::path& folder, int progressDelayMs) {
-    // A runtime folder of its own, so that the instance lock of another test's program
-    // running beside this one does not stop it.
-    const std::filesystem::path runtime = folder / "runtime";
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QString::fromStdString(runtime.string())));
-
-    windows_ = std::make_unique<WindowSet>(
-        dialogs, QString::fromStdString((folder / "Project1").string()), progressDelayMs);
+RunningProgram::RunningProgram(const std::filesystem::path& folder, int progressDelayMs)
+    : windows_(std::make_unique<testsupport::FolderWindows>(folder, dialogs, progressDelayMs)) {
     main().show();
     main().activateWindow();
     testsupport::becomesActive(main());
@@ -35,19 +26,19 @@ RunningProgram::RunningProgram(const std::filesystem::path& folder, int progress
 RunningProgram::~RunningProgram() = default;
 
 QTableView& RunningProgram::grid() const {
-    return *main().findChild<QTableView*>(QStringLiteral("grid1"));
+    return windows_->grid();
 }
 
 QLineEdit& RunningProgram::titleBox() const {
-    return *editor().findChild<QLineEdit*>(QStringLiteral("edittm"));
+    return windows_->titleBox();
 }
 
 QPlainTextEdit& RunningProgram::contentBox() const {
-    return *editor().findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    return windows_->contentBox();
 }
 
 QString RunningProgram::countLine() const {
-    return main().findChild<QLabel*>(QStringLiteral("barPanel0"))->text();
+    return windows_->countLine().text();
 }
 
 QWidget& RunningProgram::inMain(const char* name) const {

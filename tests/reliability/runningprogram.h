@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "folderwindows.h"
 #include "progresswindow.h"
 #include "scripteddialogs.h"
-#include "windowset.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -72,7 +72,7 @@ public:
     testsupport::ScriptedDialogs dialogs;
 
 private:
-    std::unique_ptr<WindowSet> windows_;
+    std::unique_ptr<testsupport::FolderWindows> windows_;
 };
 
 }  // namespace faultmatrix

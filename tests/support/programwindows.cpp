@@ -2,14 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <stdexcept>
-
-#include <QFile>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTableView>
 #include <QTest>
 
 #include "Unit1.h"
@@ -29,14 +22,7 @@ ProgramWindows::ProgramWindows(const std::vector<Note>& notes) {
 ProgramWindows::~ProgramWindows() = default;
 
 void ProgramWindows::start() {
-    // A runtime folder of its own: tests running side by side must not see each other's
-    // instance lock.
-    const std::filesystem::path runtime = dir_.path() / "runtime";
-    std::filesystem::create_directory(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QString::fromStdString(runtime.string())));
-    windows_ = std::make_unique<WindowSet>(dialogs, QString::fromStdString(dir_.file("Project1")),
-                                           progressDelayMs);
+    windows_ = std::make_unique<FolderWindows>(dir_.path(), dialogs, progressDelayMs);
     main().show();
     main().activateWindow();
     if (!QTest::qWaitForWindowActive(&main())) {
@@ -49,19 +35,19 @@ std::vector<Note> ProgramWindows::fileNotes() const {
 }
 
 QTableView& ProgramWindows::grid() const {
-    return *main().findChild<QTableView*>("grid1");
+    return windows_->grid();
 }
 
 QPlainTextEdit& ProgramWindows::content() const {
-    return *main().findChild<QPlainTextEdit*>("DBMemo1");
+    return windows_->content();
 }
 
 QLineEdit& ProgramWindows::editorTitle() const {
-    return *editor().findChild<QLineEdit*>("edittm");
+    return windows_->titleBox();
 }
 
 QPlainTextEdit& ProgramWindows::editorContent() const {
-    return *editor().findChild<QPlainTextEdit*>("Memo1");
+    return windows_->contentBox();
 }
 
 QWidget& ProgramWindows::inMain(const char* name) const {
@@ -85,16 +71,7 @@ void ProgramWindows::openSearch() const {
 }
 
 std::string ProgramWindows::countLine() const {
-    return main().findChild<QLabel*>("barPanel0")->text().toStdString();
-}
-
-QWidget& controlOf(const QWidget& window, const char* name) {
-    auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
-    if (control == nullptr) {
-        // Thrown rather than dereferenced: the test stops with the name it looked for.
-        throw std::logic_error(window.objectName().toStdString() + " has no control " + name);
-    }
-    return *control;
+    return windows_->countLine().text().toStdString();
 }
 
 bool becomesActive(QWidget& window) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "folderwindows.h"
 #include "scripteddialogs.h"
 #include "sqlitefile.h"
 #include "tempdir.h"
-#include "windowset.h"
 
 class Tad;
 class Tfin;
@@ -72,11 +72,8 @@ public:
 
 private:
     TempDir dir_;
-    std::unique_ptr<WindowSet> windows_;
+    std::unique_ptr<FolderWindows> windows_;
 };
-
-// A control of the window by its object name; throws, naming it, when the window has none.
-QWidget& controlOf(const QWidget& window, const char* name);
 // Waits until the window is the active one, where the user's keys go, as a user waits for a
 // window to come up before typing. False, after failing the test, when it never becomes so.
 bool becomesActive(QWidget& window);
