@@ -36,20 +36,6 @@ using testsupport::TracedProcess;
 
 constexpr std::string_view kHiddenPrefix = ".c.mdb.import-";
 
-bool movesIntoPlace(long long call) {
-#ifdef SYS_rename
-    if (call == SYS_rename) {
-        return true;
-    }
-#endif
-#ifdef SYS_link
-    if (call == SYS_link) {
-        return true;
-    }
-#endif
-    return call == SYS_renameat || call == SYS_renameat2 || call == SYS_linkat;
-}
-
 std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -110,7 +96,7 @@ bool killAt(TracedProcess& import, const std::filesystem::path& folder, Moment m
         if (!copying) {
             continue;
         }
-        const bool rename = movesIntoPlace(call->number);
+        const bool rename = TracedProcess::movesIntoPlace(call->number);
         if (call->entering && !rename) {
             ++callsWhileCopying;
         }

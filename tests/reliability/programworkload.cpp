@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "mixedtext.h"
+
 namespace reliability {
 
 namespace {
@@ -11,19 +13,6 @@ namespace {
 constexpr int kLargeFileNotes = 20000;
 // The notes modified or deleted are among the first ones, in view in the grid.
 constexpr int kRowsInView = 8;
-
-void appendUtf8(std::string& text, char32_t c) {
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The editor keeps lines joined by LF; the file by CR LF.
 std::string asStored(const std::string& typed) {
@@ -120,21 +109,7 @@ FileNotes ProgramWorkload::notesAfter(std::size_t count) const {
 
 // Letters, Chinese characters and line breaks, the mix notes hold; never the absent word's "#".
 std::string ProgramWorkload::text(int characters) {
-    std::string result;
-    std::uniform_int_distribution<int> pick(0, 9);
-    std::uniform_int_distribution<int> letter('a', 'z');
-    std::uniform_int_distribution<int> hanzi(0x4E00, 0x9FA5);
-    for (int i = 0; i < characters; ++i) {
-        const int kind = pick(random_);
-        if (kind == 0 && !result.empty() && result.back() != '\n') {
-            result += '\n';
-        } else if (kind < 5) {
-            appendUtf8(result, static_cast<char32_t>(letter(random_)));
-        } else {
-            appendUtf8(result, static_cast<char32_t>(hanzi(random_)));
-        }
-    }
-    return result;
+    return mixedText(random_, characters, "\n", true);
 }
 
 // Unique, and short enough for the title box: letters after the number, which the box takes

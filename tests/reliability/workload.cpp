@@ -2,24 +2,9 @@
 
 #include <iterator>
 
+#include "mixedtext.h"
+
 namespace reliability {
-
-namespace {
-
-void appendUtf8(std::string& text, char32_t c) {
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-}  // namespace
 
 Workload::Workload(std::uint32_t seed) : random_(seed) {
     for (const auto& [title, noteContent] : startingNotes()) {
@@ -33,21 +18,7 @@ std::vector<std::pair<std::string, std::string>> Workload::startingNotes() {
 
 // Letters, Chinese characters and line breaks, the mix notes hold.
 std::string Workload::text(int characters) {
-    std::string result;
-    std::uniform_int_distribution<int> pick(0, 9);
-    std::uniform_int_distribution<int> letter('a', 'z');
-    std::uniform_int_distribution<int> hanzi(0x4E00, 0x9FA5);
-    for (int i = 0; i < characters; ++i) {
-        const int kind = pick(random_);
-        if (kind == 0) {
-            result += "\r\n";
-        } else if (kind < 5) {
-            appendUtf8(result, static_cast<char32_t>(letter(random_)));
-        } else {
-            appendUtf8(result, static_cast<char32_t>(hanzi(random_)));
-        }
-    }
-    return result;
+    return mixedText(random_, characters, "\r\n", false);
 }
 
 // Mostly short, now and then long enough to span many pages of the file.

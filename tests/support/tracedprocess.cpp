@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,20 @@
 extern char** environ;
 
 namespace testsupport {
+
+bool TracedProcess::movesIntoPlace(long long call) {
+#ifdef SYS_rename
+    if (call == SYS_rename) {
+        return true;
+    }
+#endif
+#ifdef SYS_link
+    if (call == SYS_link) {
+        return true;
+    }
+#endif
+    return call == SYS_renameat || call == SYS_renameat2 || call == SYS_linkat;
+}
 
 namespace {
 

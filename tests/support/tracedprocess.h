@@ -27,6 +27,10 @@ public:
         long long number;
         bool entering;  // false: it has returned
     };
+    // Whether the system call moves a file into place: a rename, or a hard link as the fallback
+    // where renaming without replacing is not to be had.
+    static bool movesIntoPlace(long long call);
+
     // Lets it run on to its next system call stop; none once it has ended (status()).
     std::optional<SystemCall> next();
     // SIGKILL where it stands, and waits for its end.

@@ -31,20 +31,6 @@ bool isRead(long long call) {
     return call == SYS_read || call == SYS_pread64;
 }
 
-bool movesIntoPlace(long long call) {
-#ifdef SYS_rename
-    if (call == SYS_rename) {
-        return true;
-    }
-#endif
-#ifdef SYS_link
-    if (call == SYS_link) {
-        return true;
-    }
-#endif
-    return call == SYS_renameat || call == SYS_renameat2 || call == SYS_linkat;
-}
-
 bool hasTemporaryFile(const std::string& folder) {
     const auto names = importjettest::folderEntries(folder);
     return std::any_of(names.begin(), names.end(),
@@ -74,7 +60,8 @@ Outcome runUntil(testsupport::TracedProcess& import, Moment moment,
         } else if (temporarySeen && isRead(call->number)) {
             now = moment == Moment::CopyingRecords && ++readsSinceTemporary == kReadsIntoCopying;
         }
-        now = now || (moment == Moment::MovingIntoPlace && movesIntoPlace(call->number));
+        now = now || (moment == Moment::MovingIntoPlace &&
+                      testsupport::TracedProcess::movesIntoPlace(call->number));
         if (now) {
             outcome.reached = true;
             atMoment();
