@@ -15,22 +15,12 @@
 
 #include "database.h"
 #include "notetable.h"
+#include "report.h"
 #include "workload.h"
 
 namespace {
 
-// Straight to the pipe: a report must be out of this process before the next write begins.
-void report(const std::string& line) {
-    const std::string text = line + "\n";
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
-        if (count < 0) {
-            std::exit(3);
-        }
-        written += static_cast<std::size_t>(count);
-    }
-}
+using reliability::report;
 
 void moveToTitle(store::NoteTable& table1, const std::string& title) {
     if (!table1.findTitle(title)) {

@@ -26,6 +26,7 @@
 #include "lockingprogram.h"
 #include "notetable.h"
 #include "programworkload.h"
+#include "report.h"
 #include "runningprogram.h"
 #include "userinput.h"
 #include "windowtexts.h"
@@ -42,18 +43,7 @@ namespace texts = testsupport::texts;
 // other program never lets go meanwhile.
 constexpr int kRefusalWaitMs = 20;
 
-// Straight to the pipe: a report must be out of this process before the next input goes in.
-void report(const std::string& line) {
-    const std::string text = line + "\n";
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
-        if (count < 0) {
-            std::exit(3);
-        }
-        written += static_cast<std::size_t>(count);
-    }
-}
+using reliability::report;
 
 class User {
 public:
