@@ -189,14 +189,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Deleting a note another program deleted already leaves the file as it is and the cursor
 // without it; one another program changed is not deleted.
-TEST(DeletedNoteTest, DeletingItAgainRemovesItFromTheCursorQuietly) {
+class DeletedElsewhereTest : public testing::Test {
+protected:
+    DeletedElsewhereTest() {
+        testsupport::makeNotesFile(path, {{"a", "A"}, {"b", "B"}});
+        ado.open(path);
+        table1.open();
+    }
+
     testsupport::TempDir dir;
     const std::string path = dir.file("c.mdb");
-    testsupport::makeNotesFile(path, {{"a", "A"}, {"b", "B"}});
     store::Database ado;
-    store::NoteTable table1(ado);
-    ado.open(path);
-    table1.open();
+    store::NoteTable table1{ado};
+};
+
+TEST_F(DeletedElsewhereTest, DeletingItAgainRemovesItFromTheCursorQuietly) {
     SqliteFile(path).exec(R"(DELETE FROM c WHERE "题目" = 'a')");
     EXPECT_NO_THROW(table1.remove());
     EXPECT_EQ(table1.count(), 1);
@@ -204,14 +211,7 @@ TEST(DeletedNoteTest, DeletingItAgainRemovesItFromTheCursorQuietly) {
     EXPECT_EQ(SqliteFile(path).notes(), (std::vector<testsupport::Note>{{"b", "B"}}));
 }
 
-TEST(DeletedNoteTest, DeletingOneAnotherProgramChangedDeletesNothing) {
-    testsupport::TempDir dir;
-    const std::string path = dir.file("c.mdb");
-    testsupport::makeNotesFile(path, {{"a", "A"}, {"b", "B"}});
-    store::Database ado;
-    store::NoteTable table1(ado);
-    ado.open(path);
-    table1.open();
+TEST_F(DeletedElsewhereTest, DeletingOneAnotherProgramChangedDeletesNothing) {
     ASSERT_EQ(table1.fieldText(1), "A");
     SqliteFile(path).exec(R"(UPDATE c SET "内容" = 'A2' WHERE "题目" = 'a')");
     EXPECT_THROW(table1.remove(), store::NoteChangedElsewhere);
