@@ -452,16 +452,6 @@ std::string NoteTable::shownText(int field) {
     return currentValues()[static_cast<std::size_t>(field)].value_or(std::string{});
 }
 
-std::optional<std::string> NoteTable::fileText(int field) {
-    requireOpen();
-    requireField(field);
-    if (current_ < 0 || pendingIsNew()) {
-        return std::nullopt;
-    }
-    const Database::WaitLimit briefWait(connection_, briefReadWait());
-    return readRow(rowidAt(current_))[static_cast<std::size_t>(field)];
-}
-
 std::optional<std::string> NoteTable::pendingText(int field) const {
     requireOpen();
     requireField(field);

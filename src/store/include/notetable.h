@@ -136,10 +136,6 @@ public:
     // current note as the table holds it, whatever operation is under way.
     std::string shownText(int field);
 
-    // The text of field i of the current record as the file holds it now, read afresh and
-    // without looking for other programs' changes first; none when the field holds no value
-    // or the file no longer holds the record, and while a new record is pending.
-    std::optional<std::string> fileText(int field);
     // The text assigned to field i of the pending record; none when nothing was assigned.
     std::optional<std::string> pendingText(int field) const;
 
