@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "dbpath.h"
 #include "fileformat.h"
@@ -181,9 +182,10 @@ void Database::watch() {
     sqlite3_update_hook(
         db,
         [](void* watched, int, const char* database, const char* table, sqlite3_int64) {
-            const std::string name(kTableName);
-            if (sqlite3_stricmp(database, "main") == 0 &&
-                sqlite3_stricmp(table, name.c_str()) == 0) {
+            // Called for every row changed, delete-all's million among them: no copies here.
+            const std::string_view name(table);
+            if (sqlite3_stricmp(database, "main") == 0 && name.size() == kTableName.size() &&
+                sqlite3_strnicmp(table, kTableName.data(), static_cast<int>(name.size())) == 0) {
                 ++static_cast<Watch*>(watched)->tableRowsChanged;
             }
         },
