@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "iconscale.h"
+
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -23,18 +25,10 @@ std::optional<int> parseSize(const char* text) {
     return size;
 }
 
-// A whole multiple of the picture repeats its pixels, so that the small drawing stays sharp;
-// any other size is scaled smoothly.
-QImage scaledTo(const QImage& picture, int size) {
-    const bool wholeMultiple = size % picture.width() == 0 && size % picture.height() == 0;
-    return picture.scaled(size, size, Qt::IgnoreAspectRatio,
-                          wholeMultiple ? Qt::FastTransformation : Qt::SmoothTransformation);
-}
-
 bool writeSize(const QImage& picture, const QString& name, const QString& folder, int size) {
     const QString sizeFolder = u"%1/%2x%2/apps"_s.arg(folder).arg(size);
     const QString path = u"%1/%2.png"_s.arg(sizeFolder, name);
-    if (!QDir().mkpath(sizeFolder) || !scaledTo(picture, size).save(path, "PNG")) {
+    if (!QDir().mkpath(sizeFolder) || !scaledIcon(picture, size).save(path, "PNG")) {
         std::fprintf(stderr, "iconsizes: cannot write %s\n", qPrintable(path));
         return false;
     }

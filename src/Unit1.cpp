@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -233,8 +232,8 @@ void Tform1::FormCreate(const QString& executablePath) {
         return;
     }
     try {
-        ado.open(QFile::encodeName(store::databasePathFor(executablePath.toStdString()).c_str())
-                     .toStdString());
+        // The store takes paths as UTF-8 on every system, as SQLite does.
+        ado.open(store::databasePathFor(executablePath.toStdString()));
         table1.open();
         writeRecordCount();
     } catch (const std::exception& failure) {

@@ -1,39 +1,45 @@
 // The single-instance guard: one running copy of the program per user. There are no titled
-// top-level windows to look for here, so the guard is a lock file named after the application
-// title ("Tarvesh.lock") in the user's runtime folder, held for the guard's whole life.
+// top-level windows to look for, so the guard holds a lock named after the application title
+// for its whole life: a lock file in the user's runtime folder ("Tarvesh.lock") on Unix, a
+// named mutex in the user's session namespace ("Local\Tarvesh") on Windows.
 //
 // The lock is tried once, when the guard is made, without waiting. A lock left by a copy that
-// died (killed, crashed, or from before a restart) is taken over; the lock of a running copy
-// never is, however long it has run. When the lock file cannot be made at all (a folder that
-// cannot be written), the guard lets the copy run: a guard that cannot tell must not shut the
-// user out of the program.
+// died (killed, crashed, or from before a restart) is taken over - Windows drops a dead
+// process's mutex itself; the lock of a running copy never is, however long it has run. When
+// the lock cannot be made at all (a folder that cannot be written), the guard lets the copy
+// run: a guard that cannot tell must not shut the user out of the program.
 #pragma once
 
-#include <QLockFile>
 #include <QString>
+
+#include <memory>
 
 namespace platform {
 
 class InstanceGuard {
 public:
-    // The lock "<title>.lock" in lockFolder. Without one, in the user's runtime folder; without
-    // that, in the temporary folder, where the file name also carries the user's id so that
-    // other users' copies do not count.
+    // The lock for "<title>" within lockFolder, for sets of windows that live side by side:
+    // on Unix the file "<title>.lock" there, on Windows a mutex whose name carries the folder.
+    // Without one, the user's own: on Unix in the user's runtime folder, or without that in
+    // the temporary folder, where the file name also carries the user's id so that other
+    // users' copies do not count.
     explicit InstanceGuard(const QString& applicationTitle, const QString& lockFolder = {});
+    ~InstanceGuard();
 
-    InstanceGuard(const InstanceGuard&) = delete;
-    InstanceGuard& operator=(const InstanceGuard&) = delete;
+    InstanceGuard(InstanceGuard&&) noexcept;
+    InstanceGuard& operator=(InstanceGuard&&) noexcept;
 
     // False when another running copy holds the lock.
     bool isFirstInstance() const { return first_; }
 
-    QString lockFilePath() const { return lockFilePath_; }
+    // The lock file's path, or the mutex's name.
+    QString lockName() const { return lockName_; }
 
 private:
-    bool takeLock();
+    struct Lock;
 
-    QString lockFilePath_;
-    QLockFile lock_;
+    QString lockName_;
+    std::unique_ptr<Lock> lock_;
     bool first_ = false;
 };
 

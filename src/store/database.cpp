@@ -1,14 +1,12 @@
 #include "database.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
 #include "dbpath.h"
+#include "fileaccess.h"
 #include "fileformat.h"
 #include "longwork.h"
 #include "notesfile.h"
@@ -42,7 +40,7 @@ const char* describe(SpecialFile kind) {
 // window shows and with the program's single-instance lock held.
 void checkFileBeforeOpening(const std::string& path) {
     std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::status(path, error))) {
+    if (!std::filesystem::exists(std::filesystem::status(nativePath(path), error))) {
         throw StoreError("找不到数据库文件 " + path);
     }
     if (const std::optional<SpecialFile> special = specialFileAt(path)) {
@@ -75,15 +73,6 @@ void defendAgainstTheFile(sqlite3* db, const std::string& path) {
     for (const char* sql : {"PRAGMA trusted_schema = OFF", "PRAGMA cell_size_check = ON"}) {
         check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), path);
     }
-}
-
-// The device and inode of the file the path names now; none when it names nothing.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> identityAt(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
-    return std::pair<std::uint64_t, std::uint64_t>(status.st_dev, status.st_ino);
 }
 
 }  // namespace
@@ -203,14 +192,14 @@ void Database::open(const std::string& path) {
     close();
     db_ = openHandle(path);
     // Just after SQLite has read the file through its own descriptor.
-    identity_ = identityAt(path);
+    identity_ = fileIdentityAt(path);
     watch();
     path_ = path;
     busyTimeoutMs_ = kBusyTimeoutMs;
 }
 
 bool Database::isFileAtPath() const {
-    return identity_ && identityAt(path_) == identity_;
+    return identity_ && fileIdentityAt(path_) == identity_;
 }
 
 bool Database::isReadOnly() const {
@@ -218,12 +207,12 @@ bool Database::isReadOnly() const {
 }
 
 bool Database::reopenIfNowWritable() {
-    if (!isReadOnly() || ::access(path_.c_str(), W_OK) != 0) {
+    if (!isReadOnly() || !isWritableFile(path_)) {
         return false;
     }
     // The old handle closes once the statements prepared on it are finalised.
     db_ = openHandle(path_);
-    identity_ = identityAt(path_);
+    identity_ = fileIdentityAt(path_);
     watch();
     sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
     return true;
@@ -231,7 +220,7 @@ bool Database::reopenIfNowWritable() {
 
 void Database::reopen() {
     db_ = openHandle(path_);
-    identity_ = identityAt(path_);
+    identity_ = fileIdentityAt(path_);
     watch();
     sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
 }

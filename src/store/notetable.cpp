@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -41,10 +40,9 @@ int characterCount(std::string_view text) {
     }));
 }
 
-// An empty or NULL field reads as a view with no data, which memmem must not be given.
+// An empty or NULL field reads as a view with no data, which holds no keyword.
 bool containsBytes(std::string_view text, std::string_view keyword) {
-    return text.size() >= keyword.size() &&
-           memmem(text.data(), text.size(), keyword.data(), keyword.size()) != nullptr;
+    return text.find(keyword) != std::string_view::npos;
 }
 
 // False for a record read where the file held none: every field absent.

@@ -29,7 +29,7 @@ int main(int argc, char* argv[]) {
                                               ? platform::InstanceGuard(title, arguments.at(2))
                                               : platform::InstanceGuard(title);
     std::cout << (guard.isFirstInstance() ? "first " : "second ")
-              << guard.lockFilePath().toStdString() << std::endl;
+              << guard.lockName().toStdString() << std::endl;
 
     while (std::getline(std::cin, line)) {
     }

@@ -115,7 +115,7 @@ private:
 TEST_F(InstanceGuardTest, SecondGuardRefusedWhileTheFirstLivesAndTakesOverAfter) {
     auto first = guard();
     EXPECT_TRUE(first->isFirstInstance());
-    EXPECT_EQ(first->lockFilePath(), lockFile());
+    EXPECT_EQ(first->lockName(), lockFile());
     EXPECT_TRUE(QFileInfo::exists(lockFile()));
 
     EXPECT_FALSE(guard()->isFirstInstance());

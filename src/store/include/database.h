@@ -20,6 +20,8 @@
 #include <string>
 #include <utility>
 
+#include "fileaccess.h"
+
 struct sqlite3;
 
 namespace store {
@@ -125,8 +127,8 @@ private:
     std::unique_ptr<Watch> watch_;
     std::unique_ptr<sqlite3, Close> db_;
     std::string path_;
-    // The opened file's device and inode.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_;
+    // Which file was opened, taken just after SQLite opened it.
+    std::optional<FileIdentity> identity_;
     int busyTimeoutMs_ = kBusyTimeoutMs;
 };
 

@@ -8,16 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "fileaccess.h"
+
 namespace store {
 
 enum class FileFormat { Sqlite, Jet, Other };
 
 FileFormat fileFormatOf(const std::string& path);
-
-// What the path names when it is there but is not a regular file (symbolic links followed):
-// none for a regular file or a missing one. Only looks at the file's kind, never opens it.
-enum class SpecialFile { Folder, Fifo, CharacterDevice, BlockDevice, Socket, Other };
-std::optional<SpecialFile> specialFileAt(const std::string& path);
 
 // The command-line tool that converts an Access/Jet notes file, named in the error a user
 // meets when opening one.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QLockFile>
 #include <QStandardPaths>
 
 namespace platform {
@@ -26,19 +27,30 @@ QString lockFilePathIn(const QString& applicationTitle, const QString& lockFolde
 
 }  // namespace
 
-InstanceGuard::InstanceGuard(const QString& applicationTitle, const QString& lockFolder)
-    : lockFilePath_(lockFilePathIn(applicationTitle, lockFolder)), lock_(lockFilePath_) {
-    first_ = takeLock();
-}
+struct InstanceGuard::Lock {
+    explicit Lock(const QString& path) : file(path) {}
 
-bool InstanceGuard::takeLock() {
     // A running copy keeps the lock for as long as it runs: age never makes it stale. A lock
     // whose process is gone (or whose id now belongs to another program) is still taken over.
-    lock_.setStaleLockTime(0);
-    if (lock_.tryLock(0)) {
-        return true;
+    bool take() {
+        file.setStaleLockTime(0);
+        if (file.tryLock(0)) {
+            return true;
+        }
+        return file.error() != QLockFile::LockFailedError;
     }
-    return lock_.error() != QLockFile::LockFailedError;
+
+    QLockFile file;
+};
+
+InstanceGuard::InstanceGuard(const QString& applicationTitle, const QString& lockFolder)
+    : lockName_(lockFilePathIn(applicationTitle, lockFolder)),
+      lock_(std::make_unique<Lock>(lockName_)) {
+    first_ = lock_->take();
 }
+
+InstanceGuard::~InstanceGuard() = default;
+InstanceGuard::InstanceGuard(InstanceGuard&&) noexcept = default;
+InstanceGuard& InstanceGuard::operator=(InstanceGuard&&) noexcept = default;
 
 }  // namespace platform

@@ -1,0 +1,69 @@
+#include "fileaccess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace store {
+
+std::optional<FileIdentity> fileIdentityAt(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool isWritableFile(const std::string& path) {
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+std::optional<SpecialFile> specialFileAt(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    switch (status.st_mode & S_IFMT) {
+        case S_IFDIR:
+            return SpecialFile::Folder;
+        case S_IFIFO:
+            return SpecialFile::Fifo;
+        case S_IFCHR:
+            return SpecialFile::CharacterDevice;
+        case S_IFBLK:
+            return SpecialFile::BlockDevice;
+        case S_IFSOCK:
+            return SpecialFile::Socket;
+        default:
+            return SpecialFile::Other;
+    }
+}
+
+// Opened without blocking and checked once open.
+std::optional<std::string> regularFileStart(const std::string& path, std::size_t size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::string bytes(size, '\0');
+    struct stat status {};
+    const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                      ::pread(fd, bytes.data(), size, 0) == static_cast<ssize_t>(size);
+    ::close(fd);
+    return read ? std::optional(std::move(bytes)) : std::nullopt;
+}
+
+std::optional<std::string> createNewFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return std::string(std::strerror(errno));
+    }
+    ::close(fd);
+    return std::nullopt;
+}
+
+}  // namespace store

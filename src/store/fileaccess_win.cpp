@@ -1,0 +1,120 @@
+#include "fileaccess.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace store {
+
+namespace {
+
+std::wstring widePath(const std::string& path) {
+    return nativePath(path).wstring();
+}
+
+struct CloseHandle {
+    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<void, CloseHandle>;
+
+// Opened for nothing but its attributes, sharing everything: another program's use of the
+// file is not disturbed. A folder opens too, with backup semantics.
+Handle openForAttributes(const std::string& path, DWORD access = 0) {
+    HANDLE handle = ::CreateFileW(widePath(path).c_str(), access,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+std::string systemMessage(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length == 0 || text == nullptr) {
+        return "Windows error " + std::to_string(error);
+    }
+    std::wstring wide(text, length);
+    ::LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) {
+        wide.pop_back();
+    }
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                            nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                          bytes, nullptr, nullptr);
+    return utf8;
+}
+
+}  // namespace
+
+// MinGW's stat() gives every file the inode 0: the handle's file index tells them apart.
+std::optional<FileIdentity> fileIdentityAt(const std::string& path) {
+    const Handle file = openForAttributes(path);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!file || !::GetFileInformationByHandle(file.get(), &information)) {
+        return std::nullopt;
+    }
+    return FileIdentity{
+        information.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+bool isWritableFile(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A device name (NUL, CON, COM1, ...) opens as a character device or a pipe, not a disk file.
+std::optional<SpecialFile> specialFileAt(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return SpecialFile::Folder;
+    }
+    const Handle file = openForAttributes(path);
+    if (!file) {
+        return std::nullopt;
+    }
+    switch (::GetFileType(file.get())) {
+        case FILE_TYPE_DISK:
+            return std::nullopt;
+        case FILE_TYPE_CHAR:
+            return SpecialFile::CharacterDevice;
+        case FILE_TYPE_PIPE:
+            return SpecialFile::Fifo;
+        default:
+            return SpecialFile::Other;
+    }
+}
+
+std::optional<std::string> regularFileStart(const std::string& path, std::size_t size) {
+    const Handle file = openForAttributes(path, GENERIC_READ);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!file || ::GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(file.get(), &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::nullopt;
+    }
+    std::string bytes(size, '\0');
+    DWORD read = 0;
+    if (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(size), &read, nullptr) ||
+        read != size) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<std::string> createNewFile(const std::string& path) {
+    HANDLE handle = ::CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return systemMessage(::GetLastError());
+    }
+    ::CloseHandle(handle);
+    return std::nullopt;
+}
+
+}  // namespace store
