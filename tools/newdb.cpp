@@ -1,38 +1,39 @@
 // newdb PATH: creates an empty notes file at PATH, with table c ("题目" VARCHAR(50),
 // "内容" TEXT) and the counter the program keeps the number of notes in. Both fields are
 // declared with text affinity, so a title such as "0123" stays text. An existing file is never
-// overwritten.
-#include <cerrno>
-#include <cstdio>
+// overwritten. `newdb --help` tells how to use it; a word starting with "-" that it does not
+// know is refused, lest a mistyped option become a file's name (`newdb -- -x.mdb` names a
+// file "-x.mdb").
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "commandline.h"
 #include "database.h"
+#include "fileaccess.h"
 #include "notesfile.h"
 #include "storeerror.h"
 #include "transaction.h"
 
 namespace {
 
-// Creates the file exclusively, so that two runs cannot both think they made it.
-bool createEmptyFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wx");
-    if (file == nullptr) {
-        return false;
-    }
-    std::fclose(file);
-    return true;
-}
+constexpr const char* kUsage =
+    "用法：newdb 路径\n"
+    "在“路径”处新建一个空的笔记文件（表 c，字段“题目”和“内容”），供 Ruxel备忘录 打开。\n"
+    "已有的文件不会被覆盖。\n";
 
 int createNotesFile(const std::string& path) {
-    if (std::filesystem::exists(path)) {
-        std::cerr << "newdb: " << path << " already exists; it is left as it is\n";
+    std::error_code ignored;
+    if (std::filesystem::exists(
+            std::filesystem::symlink_status(store::nativePath(path), ignored))) {
+        std::cerr << "newdb：" << path << " 已经存在，没有改动它。\n";
         return 1;
     }
-    if (!createEmptyFile(path)) {
-        std::cerr << "newdb: cannot create " << path << ": " << std::strerror(errno) << '\n';
+    // Made exclusively, so that two runs cannot both think they made it.
+    if (const int failed = store::createNewFile(path); failed != 0) {
+        std::cerr << "newdb：无法新建 " << path << "：" << std::strerror(failed) << "。\n";
         return 1;
     }
     try {
@@ -44,19 +45,33 @@ int createNotesFile(const std::string& path) {
         database.exec(store::createRowCounter().c_str());
         transaction.commit();
     } catch (const store::StoreError& failure) {
-        std::cerr << "newdb: cannot create table c in " << path << ": " << failure.what() << '\n';
-        std::filesystem::remove(path);
+        std::cerr << "newdb：无法在 " << path << " 中建立表 c：" << failure.what() << "。\n";
+        std::filesystem::remove(store::nativePath(path), ignored);
         return 1;
     }
+    std::cout << "已新建空的笔记文件 " << path << "。\n";
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::cerr << "usage: newdb PATH\n  creates an empty notes file (table c) at PATH\n";
+    std::vector<std::string> words = commandline::utf8Arguments(argc, argv);
+    if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    const bool endsOptions = !words.empty() && words[0] == "--";
+    if (endsOptions) {
+        words.erase(words.begin());
+    }
+    if (!endsOptions && words.size() == 1 && words[0].starts_with("-")) {
+        std::cerr << "newdb：不认识的选项 " << words[0] << "。\n" << kUsage;
         return 2;
     }
-    return createNotesFile(argv[1]);
+    if (words.size() != 1) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    return createNotesFile(words[0]);
 }

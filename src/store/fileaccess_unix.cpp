@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace store {
 
@@ -57,13 +56,13 @@ std::optional<std::string> regularFileStart(const std::string& path, std::size_t
     return read ? std::optional(std::move(bytes)) : std::nullopt;
 }
 
-std::optional<std::string> createNewFile(const std::string& path) {
+int createNewFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        return std::string(std::strerror(errno));
+        return errno;
     }
     ::close(fd);
-    return std::nullopt;
+    return 0;
 }
 
 }  // namespace store

@@ -1,9 +1,6 @@
 #include "jetreader.h"
 
-// mdbtools.h includes glib inside extern "C", where glib's C++ templates do not compile;
-// included first, glib's include guard makes that inner include empty.
-#include <glib.h>
-#include <mdbtools.h>
+#include "libmdb.h"
 
 #include <array>
 #include <bit>
@@ -14,8 +11,10 @@
 #include <fstream>
 #include <optional>
 
+#include "fileaccess.h"
 #include "fileformat.h"
 #include "importerror.h"
+#include "jetcharset.h"
 
 namespace importjet {
 
@@ -48,13 +47,13 @@ const char* describe(store::SpecialFile kind) {
 // Only a regular file is read: opening a FIFO waits for a writer, for ever.
 void checkSource(const std::string& path) {
     std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::status(path, error))) {
+    if (!std::filesystem::exists(std::filesystem::status(store::nativePath(path), error))) {
         throw ImportError(path + " does not exist");
     }
     if (const std::optional<store::SpecialFile> special = store::specialFileAt(path)) {
         throw ImportError(path + " is " + describe(*special) + ", not a database file");
     }
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(store::nativePath(path), std::ios::binary);
     if (!file) {
         throw ImportError("cannot read " + path + ": " + std::strerror(errno));
     }
@@ -132,24 +131,6 @@ std::vector<MdbCatalogEntry*> tableEntries(MdbHandle* mdb) {
     return entries;
 }
 
-// iconv's name for the character set of the file's text.
-std::string sourceCharset(MdbHandle* mdb, const std::optional<std::string>& charset,
-                          const std::string& path) {
-    if (!IS_JET3(mdb)) {
-        if (charset) {
-            throw ImportError("--charset applies to Jet 3 files only; " + path +
-                              " is a later version, whose text is Unicode");
-        }
-        // UTF-16 rather than UCS-2, so that characters beyond the BMP survive.
-        return "UTF-16LE";
-    }
-    if (charset) {
-        return *charset;
-    }
-    const unsigned codePage = mdb->f->code_page;
-    return codePage == 0 ? "CP1252" : "CP" + std::to_string(codePage);
-}
-
 }  // namespace
 
 struct JetDatabase::Handle {
@@ -200,27 +181,7 @@ JetDatabase::JetDatabase(const std::string& path, const std::optional<std::strin
     }
     MdbHandle* mdb = handle_->mdb;
 
-    // libmdb chose its converters at opening, after the environment (MDBICONV,
-    // MDB_JET3_CHARSET); these make the text UTF-8 from the file's own character set
-    // whatever the environment says. Names are decoded when the catalog is read, so first.
-    const std::string source = sourceCharset(mdb, charset, path);
-    const iconv_t toUtf8 = iconv_open("UTF-8", source.c_str());
-    const iconv_t fromUtf8 = iconv_open(source.c_str(), "UTF-8");
-    if (toUtf8 == reinterpret_cast<iconv_t>(-1) || fromUtf8 == reinterpret_cast<iconv_t>(-1)) {
-        for (const iconv_t opened : {toUtf8, fromUtf8}) {
-            if (opened != reinterpret_cast<iconv_t>(-1)) {
-                iconv_close(opened);
-            }
-        }
-        throw ImportError(charset ? "unknown character set " + *charset + " (iconv -l lists them)"
-                                  : "the code page of " + path + ", " + source +
-                                        ", is unknown here; name its character set with "
-                                        "--charset");
-    }
-    iconv_close(mdb->iconv_in);
-    iconv_close(mdb->iconv_out);
-    mdb->iconv_in = toUtf8;
-    mdb->iconv_out = fromUtf8;
+    readTextAsUtf8(mdb, charset, path);
 
     if (mdb_read_catalog(mdb, MDB_TABLE) == nullptr) {
         throw ImportError("cannot read the list of tables of " + path + "; it may be damaged");

@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "commandline.h"
 #include "folder.h"
 #include "importtool.h"
 #include "interruptwatch.h"
 
 int main(int argc, char* argv[]) {
     try {
-        return importjet::runImportJet(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                                       std::cerr, importjet::systemFolder());
+        return importjet::runImportJet(commandline::utf8Arguments(argc, argv), std::cout, std::cerr,
+                                       importjet::systemFolder());
     } catch (const importjet::Interrupted& interrupted) {
         // Ends as the signal would have ended it, now that nothing is left behind.
         std::signal(interrupted.signal, SIG_DFL);

@@ -1,8 +1,5 @@
 #include "notesfilewriter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -14,6 +11,8 @@
 #include <random>
 #include <type_traits>
 
+#include "fileaccess.h"
+#include "folder.h"
 #include "importerror.h"
 #include "notesfile.h"
 #include "sqlnames.h"
@@ -30,30 +29,30 @@ std::string systemError(int error = errno) {
 }
 
 std::filesystem::path folderOf(const std::string& path) {
-    const auto parent = std::filesystem::path(path).parent_path();
+    const auto parent = store::nativePath(path).parent_path();
     return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
 // A new, hidden file beside the target, created exclusively so that it is ours alone.
 std::string createTemporaryFile(const std::string& target) {
-    const std::filesystem::path targetPath(target);
-    const std::filesystem::path folder = folderOf(target);
-    const std::string stem = "." + targetPath.filename().string() + ".import-";
+    const std::filesystem::path targetPath = store::nativePath(target);
+    const std::string folder = store::utf8Path(folderOf(target));
+    const std::string stem = "." + store::utf8Path(targetPath.filename()) + ".import-";
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::array<char, 9> suffix{};
         std::snprintf(suffix.data(), suffix.size(), "%08x", static_cast<unsigned>(random()));
-        const std::string path = (targetPath.parent_path() / (stem + suffix.data())).string();
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        const std::string path =
+            store::utf8Path(targetPath.parent_path() / store::nativePath(stem + suffix.data()));
+        const int created = store::createNewFile(path);
+        if (created == 0) {
             return path;
         }
-        if (errno != EEXIST) {
-            throw ImportError("cannot create a file in " + folder.string() + ": " + systemError());
+        if (created != EEXIST) {
+            throw ImportError("cannot create a file in " + folder + ": " + systemError(created));
         }
     }
-    throw ImportError("cannot create a temporary file in " + folder.string());
+    throw ImportError("cannot create a temporary file in " + folder);
 }
 
 bool sameSqlName(std::string_view a, std::string_view b) {
@@ -79,16 +78,18 @@ std::optional<std::string> unshadowedRowid(const std::vector<TargetField>& field
 
 NotesFileWriter::TemporaryFile::~TemporaryFile() {
     if (!kept && !path.empty()) {
-        std::remove(path.c_str());
+        std::error_code ignored;
+        std::filesystem::remove(store::nativePath(path), ignored);
         // A write that failed may leave the journal behind: it belongs to no file now.
-        std::remove((path + "-journal").c_str());
+        std::filesystem::remove(store::nativePath(path + "-journal"), ignored);
     }
 }
 
 NotesFileWriter::NotesFileWriter(std::string target, const Folder& folder)
     : target_(std::move(target)), folder_(folder) {
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(target_, error))) {
+    if (std::filesystem::exists(
+            std::filesystem::symlink_status(store::nativePath(target_), error))) {
         throw ImportError(target_ + " already exists; it is left as it is");
     }
     temporary_.path = createTemporaryFile(target_);
@@ -172,8 +173,8 @@ void NotesFileWriter::finish() {
     // fails the folder's sync leaves the import undone. A folder that merely refuses a sync
     // (one that cannot be opened, a file system that cannot sync it) is no reason to call a
     // complete import failed.
-    const int synced = folder_.sync(folderOf(target_).string());
-    if (synced == EIO || synced == ENOSPC || synced == EDQUOT) {
+    const int synced = folder_.sync(store::utf8Path(folderOf(target_)));
+    if (isDiskFailure(synced)) {
         moveOutOfPlace(synced);
     }
 }
@@ -193,7 +194,6 @@ void NotesFileWriter::moveOutOfPlace(int syncError) {
 }
 
 void NotesFileWriter::moveIntoPlace() const {
-    const char* temporary = temporary_.path.c_str();
     const std::string taken =
         target_ + " was created by someone else during the import; it is left as it is";
     const int renamed = folder_.renameNoReplace(temporary_.path, target_);
@@ -209,14 +209,16 @@ void NotesFileWriter::moveIntoPlace() const {
     }
     // A file system without renaming that refuses to replace: a hard link is refused as well
     // when the name is taken.
-    if (::link(temporary, target_.c_str()) != 0) {
-        if (errno == EEXIST) {
+    const int linked = linkNoReplace(temporary_.path, target_);
+    if (linked != 0) {
+        if (linked == EEXIST) {
             throw ImportError(taken);
         }
         throw ImportError("cannot move " + temporary_.path + " to " + target_ + ": " +
-                          systemError());
+                          systemError(linked));
     }
-    std::remove(temporary);
+    std::error_code ignored;
+    std::filesystem::remove(store::nativePath(temporary_.path), ignored);
 }
 
 void NotesFileWriter::failWriting(const store::StoreError& failure) const {

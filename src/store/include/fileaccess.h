@@ -38,8 +38,8 @@ std::optional<SpecialFile> specialFileAt(const std::string& path);
 // meanwhile is never waited on.
 std::optional<std::string> regularFileStart(const std::string& path, std::size_t size);
 
-// Makes an empty file at the path, failing when anything is there already: two programs
-// cannot both think they made it. On failure, the system's reason in words.
-std::optional<std::string> createNewFile(const std::string& path);
+// Makes an empty file at the path, failing when anything is there already (EEXIST): two
+// programs cannot both think they made it. 0, or the errno value it failed with.
+int createNewFile(const std::string& path);
 
 }  // namespace store

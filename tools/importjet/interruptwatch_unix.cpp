@@ -1,21 +1,29 @@
 #include "interruptwatch.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <ctime>
 #include <initializer_list>
 
 namespace importjet {
 
-InterruptWatch::InterruptWatch() {
-    sigemptyset(&watched_);
-    sigaddset(&watched_, SIGINT);
-    sigaddset(&watched_, SIGTERM);
-    sigaddset(&watched_, SIGHUP);
+struct InterruptWatch::Held {
+    sigset_t watched{};
+    sigset_t previous{};
+};
+
+InterruptWatch::InterruptWatch() : held_(std::make_unique<Held>()) {
+    sigemptyset(&held_->watched);
+    sigaddset(&held_->watched, SIGINT);
+    sigaddset(&held_->watched, SIGTERM);
+    sigaddset(&held_->watched, SIGHUP);
     // Cannot fail with a valid set and operation.
-    pthread_sigmask(SIG_BLOCK, &watched_, &previous_);
+    pthread_sigmask(SIG_BLOCK, &held_->watched, &held_->previous);
 }
 
 InterruptWatch::~InterruptWatch() {
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    pthread_sigmask(SIG_SETMASK, &held_->previous, nullptr);
 }
 
 void InterruptWatch::check() const {

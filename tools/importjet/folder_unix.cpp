@@ -36,4 +36,12 @@ const Folder& systemFolder() {
     return folder;
 }
 
+int linkNoReplace(const std::string& from, const std::string& to) {
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+bool isDiskFailure(int error) {
+    return error == EIO || error == ENOSPC || error == EDQUOT;
+}
+
 }  // namespace importjet
