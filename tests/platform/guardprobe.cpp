@@ -28,8 +28,8 @@ int main(int argc, char* argv[]) {
     const platform::InstanceGuard guard = arguments.size() == 3
                                               ? platform::InstanceGuard(title, arguments.at(2))
                                               : platform::InstanceGuard(title);
-    std::cout << (guard.isFirstInstance() ? "first " : "second ")
-              << guard.lockName().toStdString() << std::endl;
+    std::cout << (guard.isFirstInstance() ? "first " : "second ") << guard.lockName().toStdString()
+              << std::endl;
 
     while (std::getline(std::cin, line)) {
     }

@@ -861,7 +861,7 @@ const FolderCase kFolderCases[] = {
          {
              const Connection db((folder / "old.db").string());  // so that the VFS counts it
          }
-         ASSERT_EQ(vfs->xDelete(vfs, (folder / "old.db").c_str(), 0), SQLITE_OK);
+         ASSERT_EQ(vfs->xDelete(vfs, (folder / "old.db").string().c_str(), 0), SQLITE_OK);
      },
      {}},
     {"Rename",

@@ -19,4 +19,7 @@ struct BadFile {
 
 const std::vector<BadFile>& badFiles();
 
+// The files of a kind only some systems have (FIFOs and devices on Unix), first in the list.
+std::vector<BadFile> specialBadFiles();
+
 }  // namespace testsupport

@@ -1,8 +1,6 @@
 #include "faultvfs.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +18,8 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+
+#include "folder.h"
 
 namespace testsupport {
 
@@ -337,9 +337,10 @@ FaultVfs::Impl::Impl() {
     if (sqlite3_vfs_find(kName) != nullptr) {
         throw std::logic_error("a FaultVfs is already registered: only one may live at a time");
     }
-    disk_ = sqlite3_vfs_find("unix");
+    // The system's own VFS: "unix" or "win32".
+    disk_ = sqlite3_vfs_find(nullptr);
     if (disk_ == nullptr) {
-        throw std::runtime_error("SQLite has no \"unix\" VFS to put the FaultVfs over");
+        throw std::runtime_error("SQLite has no VFS to put the FaultVfs over");
     }
     previousDefault_ = sqlite3_vfs_find(nullptr);
 
@@ -574,8 +575,8 @@ int FaultVfs::Impl::renameNoReplace(const std::string& from, const std::string& 
     if (fault(Call::Rename, roleOf(from).value_or(FileRole::Database)) != SQLITE_OK) {
         return EIO;
     }
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        return errno;
+    if (const int renamed = importjet::systemFolder().renameNoReplace(from, to); renamed != 0) {
+        return renamed;
     }
     moveTracked(from, to);
     folderChanges_.push_back({FolderChange::Kind::Rename, to, from, {}});
@@ -586,12 +587,7 @@ int FaultVfs::Impl::syncFolder(const std::string& folder) {
     if (fault(Call::SyncFolder, FileRole::Folder) != SQLITE_OK) {
         return EIO;
     }
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return errno;
-    }
-    const int synced = ::fsync(descriptor) == 0 ? 0 : errno;
-    ::close(descriptor);
+    const int synced = importjet::systemFolder().sync(folder);
     if (synced == 0) {
         folderSynced(normalFolder(folder));
     }

@@ -1,5 +1,6 @@
 // Makes a file read-only for the test's life, even for root (who ignores permission bits):
-// there the file is also marked immutable. effective() says whether writing is now refused.
+// there the file is also marked immutable; on Windows it has the read-only attribute.
+// effective() says whether writing is now refused.
 #pragma once
 
 #include <string>

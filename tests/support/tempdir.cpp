@@ -1,17 +1,26 @@
 #include "tempdir.h"
 
-#include <stdlib.h>
-
+#include <random>
 #include <stdexcept>
+#include <string>
 
 namespace testsupport {
 
+// A name of its own in the temporary folder: create_directory fails on one that is taken.
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "notes-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary folder");
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = base / ("notes-test-" + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, error);
+            path_ = std::move(candidate);
+            return;
+        }
     }
-    path_ = pattern;
+    throw std::runtime_error("cannot create a temporary folder");
 }
 
 TempDir::~TempDir() {
