@@ -15,6 +15,8 @@ NOTES_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     mdbtools mdbtools-dev
     fonts-arphic-uming
+    # Qt's own texts in Chinese: the text boxes' context menus.
+    qt6-translations-l10n
     xvfb xauth
     # The display tests: a window manager, real X input, the X selections, a dialog's pixels.
     openbox xdotool xclip libx11-dev

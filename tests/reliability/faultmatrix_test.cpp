@@ -35,6 +35,7 @@
 #include "Unit1.h"
 #include "faultvfs.h"
 #include "notetable.h"
+#include "readonly.h"
 #include "runningprogram.h"
 #include "sqlitefile.h"
 #include "tempdir.h"
@@ -357,6 +358,9 @@ void FaultMatrixTest::runFailingAt(int failAt, std::optional<std::uint32_t> seed
 }
 
 TEST_P(FaultMatrixTest, EveryFailurePointLeavesAWholeFileAndTheWriteThenGoesThrough) {
+    if (path().writeProtectsTheFile && !testsupport::canWriteProtectIn(TempDir().path().string())) {
+        GTEST_SKIP() << "this file system cannot make the file read-only for this user";
+    }
     const Reference reference = runWithoutFault();
     ASSERT_FALSE(HasFailure()) << "the write fails without a fault";
     const int operations = static_cast<int>(reference.operations.size());
@@ -463,6 +467,9 @@ TEST_P(StageReachedTest, TheWriteWithoutAFaultMakesItsOperations) {
     });
     ASSERT_NE(path, paths.end()) << "the matrix has no write " << GetParam().path;
     const TempDir folder;
+    if (path->writeProtectsTheFile && !testsupport::canWriteProtectIn(folder.path().string())) {
+        GTEST_SKIP() << "this file system cannot make the file read-only for this user";
+    }
     WriteRun run{folder.path(), Fault::None, {}};
     path->makeFile(run.databasePath());
     FaultVfs vfs;

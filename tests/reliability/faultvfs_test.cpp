@@ -291,11 +291,11 @@ TEST_P(FaultVfsMatrix, AnInsertFailedAtAnyCallLeavesTheOldRowsOrTheNewOne) {
                 break;
             case Restart::PowerLoss:
                 vfs_.simulatePowerLoss();
-                restartVfs = "unix";  // what is on the disk alone
+                restartVfs = FaultVfs::diskName();  // what is on the disk alone
                 break;
             case Restart::PowerLossKeepingSome:
                 vfs_.simulatePowerLossKeepingSome(static_cast<std::uint32_t>(failAt));
-                restartVfs = "unix";
+                restartVfs = FaultVfs::diskName();
                 break;
         }
         const FileState state = readBack(path, restartVfs);
@@ -353,7 +353,7 @@ TEST_P(PowerLossModel, ACommittedInsertSurvivesOnlyWhenItWasSynced) {
     EXPECT_THAT(readBack(path).rows, ElementsAreArray(kWithNewRow));
 
     vfs_.simulatePowerLoss();
-    const FileState state = readBack(path, "unix");
+    const FileState state = readBack(path, FaultVfs::diskName());
     EXPECT_EQ(state.integrity, "ok");
     EXPECT_THAT(state.rows, ElementsAreArray(tested.survives ? kWithNewRow : kOldRows));
 }
@@ -377,7 +377,7 @@ TEST_F(FaultVfsTest, UnderFullOnlyTheLastCommitsJournalComesBack) {
     ASSERT_EQ(db.close(), SQLITE_OK);
 
     vfs_.simulatePowerLoss();
-    const FileState state = readBack(path, "unix");
+    const FileState state = readBack(path, FaultVfs::diskName());
     EXPECT_EQ(state.integrity, "ok");
     EXPECT_THAT(state.rows, ElementsAreArray({"first", "second", "third", "fourth"}));
 }
@@ -403,7 +403,7 @@ TEST_F(FaultVfsTest, ADiskThatWroteBackPartOfItsCacheTearsAnUnsyncedTransaction)
         ASSERT_EQ(db.close(), SQLITE_OK);
 
         vfs_.simulatePowerLossKeepingSome(seed);
-        const FileState state = readBack(path, "unix");
+        const FileState state = readBack(path, FaultVfs::diskName());
         if (state.integrity != "ok" || (state.rows != kOldRows && state.rows != expectedNew)) {
             ++torn;
         }
@@ -457,7 +457,7 @@ protected:
         return size;
     }
 
-    const std::string path_ = freshFile("unix");
+    const std::string path_ = freshFile(FaultVfs::diskName());
     Connection db_{path_};
     // The names as SQLite hands them to the VFS.
     const std::string journalName_ =
@@ -817,7 +817,7 @@ protected:
     void SetUp() override {
         std::filesystem::create_directory(folder_);
         for (const std::string& name : std::get<0>(GetParam()).before) {
-            makeTable((folder_ / name).string(), "unix");
+            makeTable((folder_ / name).string(), FaultVfs::diskName());
         }
     }
 
@@ -835,7 +835,7 @@ TEST_P(FolderModel, APowerLossUndoesAChangeUnlessTheFolderWasSynced) {
     const std::vector<std::string>& expected = synced ? tested.after : tested.before;
     ASSERT_EQ(namesIn(folder_), expected);
     for (const std::string& name : expected) {
-        const FileState state = readBack((folder_ / name).string(), "unix");
+        const FileState state = readBack((folder_ / name).string(), FaultVfs::diskName());
         EXPECT_EQ(state.integrity, "ok") << name;
         EXPECT_THAT(state.rows, ElementsAreArray(kOldRows)) << name;
     }
@@ -898,7 +898,7 @@ TEST_F(FaultVfsTest, ARenamedFileKeepsItsUnsyncedWritesUnderItsNewName) {
 
     vfs_.simulatePowerLoss();
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_THAT(readBack(moved, "unix").rows, ElementsAreArray(kOldRows));
+    EXPECT_THAT(readBack(moved, FaultVfs::diskName()).rows, ElementsAreArray(kOldRows));
 }
 
 TEST_F(FaultVfsTest, ARenameOrAFolderSyncFailsWithEioAndARenameNeverReplaces) {
@@ -922,7 +922,7 @@ TEST_F(FaultVfsTest, APowerLossKeepsTheOldestOfTheFoldersChanges) {
     for (std::uint32_t seed = 1; seed <= 24; ++seed) {
         const std::filesystem::path folder = dir_.path() / ("renames" + std::to_string(seed));
         std::filesystem::create_directory(folder);
-        makeTable((folder / names[0]).string(), "unix");
+        makeTable((folder / names[0]).string(), FaultVfs::diskName());
         for (std::size_t i = 1; i < names.size(); ++i) {
             ASSERT_EQ(vfs_.renameNoReplace((folder / names[i - 1]).string(),
                                            (folder / names[i]).string()),

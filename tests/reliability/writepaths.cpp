@@ -556,7 +556,7 @@ const std::vector<WritePath>& writePaths() {
         {"hotJournalOfAnotherProgram", makeStartingFile, nothingBefore,
          startAfterAnotherProgramDiedMidWrite, nullptr, false, false, 0, true},
         {"writableSinceTheStart", makeStartingFile, startWriteProtectedThenMakeWritable, confirmAdd,
-         nullptr, true},
+         nullptr, true, true, 0, false, true},
     };
     return paths;
 }

@@ -87,6 +87,9 @@ struct WritePath {
     // Whether the write begins with another program's own write, which needs room on the disk
     // for itself: there is no full disk to meet the program's part.
     bool anotherProgramWrites = false;
+    // Whether the user's steps write-protect the notes file, which a system lets this user do
+    // or not (root under wine ignores Windows' read-only attribute).
+    bool writeProtectsTheFile = false;
 };
 
 const std::vector<WritePath>& writePaths();

@@ -333,12 +333,21 @@ private:
     int failures_ = 0;
 };
 
+// Taken before any FaultVfs is made the default.
+const char* FaultVfs::diskName() {
+    static const std::string name = [] {
+        sqlite3_initialize();
+        const sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+        return std::string(system != nullptr ? system->zName : "");
+    }();
+    return name.c_str();
+}
+
 FaultVfs::Impl::Impl() {
     if (sqlite3_vfs_find(kName) != nullptr) {
         throw std::logic_error("a FaultVfs is already registered: only one may live at a time");
     }
-    // The system's own VFS: "unix" or "win32".
-    disk_ = sqlite3_vfs_find(nullptr);
+    disk_ = sqlite3_vfs_find(diskName());
     if (disk_ == nullptr) {
         throw std::runtime_error("SQLite has no VFS to put the FaultVfs over");
     }

@@ -53,6 +53,9 @@ namespace testsupport {
 class FaultVfs {
 public:
     static constexpr const char* kName = "faultvfs";
+    // The system's own VFS, which this one wraps: "unix" or "win32". A connection opened with
+    // it sees what is on the disk alone.
+    static const char* diskName();
 
     enum class Fault {
         // Nothing fails: the calls are only counted.

@@ -24,4 +24,7 @@ private:
     bool released_ = false;
 };
 
+// Whether ReadOnlyFile is effective for a file in the folder, for this user on this system.
+bool canWriteProtectIn(const std::string& folder);
+
 }  // namespace testsupport

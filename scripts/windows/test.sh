@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Tests the Windows build on Debian, under wine: the cross-built tests through ctest (on Qt's
+# offscreen platform), then the packages as a user meets them - every DLL a program needs is in
+# the portable folder, the folder runs from a path with Chinese and spaces, a second copy ends
+# at once, import-jet.exe converts as the Linux tool does, and the installer installs,
+# upgrades and uninstalls keeping c.mdb. Exits non-zero on any failure.
+#
+# usage: scripts/windows/test.sh [--mdbtools TARBALL]
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+source "$here/../setup.sh"
+source "$here/dlls.sh"
+
+build_options=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --mdbtools) build_options+=(--mdbtools "$(realpath "$2")"); shift 2 ;;
+        *) echo "usage: $0 [--mdbtools TARBALL]" >&2; exit 2 ;;
+    esac
+done
+
+# The tests' own wine prefix, made anew: nothing of an earlier run is installed in it.
+export WINEPREFIX="$root/build-windows/wine-tests"
+rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
+
+# Builds the programs, the tests and the packages.
+mapfile -t packages < <(bash "$here/build.sh" "${build_options[@]}" -- -DBUILD_TESTING=ON)
+zip_file="${packages[0]}"
+setup_file="${packages[1]}"
+NOTES_WINDOWS_TOOLCHAIN="$(bash "$here/toolchain.sh" | tail -n 1)"
+build="$root/build-windows"
+wine_run=("$here/wine-run" --toolchain "$NOTES_WINDOWS_TOOLCHAIN")
+
+echo "windows tests: the cross-built tests under wine" >&2
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j"$(nproc)"
+
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...: one line, PASS or FAIL
+    if "${@:2}"; then
+        echo "PASS: $1"
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $1"
+        failed=$((failed + 1))
+    fi
+}
+
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+# A program of the packages, run without the toolchain's DLLs on its path: only what it brings.
+packaged() {
+    WINEPATH="" WINEDEBUG=-all wine "$@"
+}
+
+work="$(mktemp -d)"
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+# The folder as a user puts it: a path with Chinese and spaces.
+place="$work/我的 笔记本"
+mkdir -p "$place"
+(cd "$place" && unzip -q "$zip_file")
+folder="$place/Ruxel备忘录"
+wine_system="$WINEPREFIX/drive_c/windows/system32"
+"${wine_run[@]}" cmd /c exit 0 < /dev/null > /dev/null 2>&1 || true
+
+missing="$(windows_missing_dlls "$folder" "$wine_system")"
+[ -z "$missing" ] || echo "$missing"
+check "the portable folder holds every DLL its programs need" test -z "$missing"
+
+notes="$folder/c.mdb"
+check "the portable folder brings an empty c.mdb" \
+    test "$(sqlite3 "$notes" 'SELECT count(*) FROM c')" = 0
+sqlite3 "$notes" "INSERT INTO c VALUES ('路径里有中文', '和空格')"
+
+# The program from the folder: it opens c.mdb beside it and stays up; a second copy ends at once.
+copies_end_alone() {
+    local first second_status
+    packaged "$folder/Project1.exe" < /dev/null > "$work/first.log" 2>&1 &
+    first=$!
+    sleep 8
+    if ! kill -0 "$first" 2>/dev/null; then
+        echo "the first copy ended by itself" >&2
+        return 1
+    fi
+    timeout 60 env WINEPATH="" WINEDEBUG=-all wine "$folder/Project1.exe" < /dev/null > /dev/null 2>&1
+    second_status=$?
+    kill "$first" 2>/dev/null || true
+    wait "$first" 2>/dev/null || true
+    [ "$second_status" -eq 0 ]
+}
+check "from a folder named in Chinese with spaces, a second copy ends at once and leaves the first" \
+    env QT_QPA_PLATFORM=offscreen WINEQT_QPA_PLATFORM=offscreen \
+    WINEQT_QPA_FONTDIR="$(windows_path "$WINEPREFIX/notes-fonts")" bash -c "$(declare -f copies_end_alone packaged); folder='$folder' work='$work' copies_end_alone"
+check "the program left its notes as they were" \
+    test "$(sqlite3 "$notes" 'SELECT "题目" FROM c')" = 路径里有中文
+
+check "newdb.exe makes a notes file under a Chinese name" \
+    packaged "$folder/newdb.exe" "$(windows_path "$place/新的 笔记.mdb")"
+check "the file newdb.exe made is an empty notes file" \
+    test "$(sqlite3 "$place/新的 笔记.mdb" 'SELECT n FROM c_count')" = 0
+
+# import-jet.exe against the Linux tool on the same Jet files: the same notes files, to the row.
+if [ -f "$folder/import-jet.exe" ] && [ -x "$root/build/bin/import-jet" ]; then
+    for fixture in "$root"/tests/tools/importjet/fixtures/*.mdb; do
+        name="$(basename "$fixture" .mdb)"
+        table="$(mdb-tables -1 "$fixture" | head -n 1)"
+        "$root/build/bin/import-jet" "$fixture" "$work/$name-linux.db" --table "$table" > /dev/null
+        packaged "$folder/import-jet.exe" "$(windows_path "$fixture")" \
+            "$(windows_path "$work/$name-windows.db")" --table "$table" > /dev/null 2>&1 || true
+        check "import-jet.exe converts $name as the Linux tool does" \
+            cmp -s <(sqlite3 "$work/$name-linux.db" .dump) <(sqlite3 "$work/$name-windows.db" .dump)
+    done
+fi
+
+# The installer, silent, for the user: installs, keeps c.mdb on a reinstall, leaves it on uninstall.
+installed="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Programs/Ruxel备忘录"
+check "the installer installs silently for the user" packaged "$setup_file" /S
+check "the installed program is in the user's programs folder" test -f "$installed/Project1.exe"
+check "the installer brings an empty c.mdb" \
+    test "$(sqlite3 "$installed/c.mdb" 'SELECT count(*) FROM c')" = 0
+sqlite3 "$installed/c.mdb" "INSERT INTO c VALUES ('留下', '这条笔记')"
+check "installing again upgrades the program" packaged "$setup_file" /S
+check "installing again keeps the notes" \
+    test "$(sqlite3 "$installed/c.mdb" 'SELECT "题目" FROM c')" = 留下
+check "the uninstaller is listed in the user's apps" \
+    packaged reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\RuxelNotes'
+packaged "$installed/Uninstall.exe" /S || true
+# The uninstaller copies itself away and runs from there: its end is waited for here.
+for _ in $(seq 1 60); do
+    [ -f "$installed/Project1.exe" ] || break
+    sleep 1
+done
+check "the uninstaller removes the program" test ! -f "$installed/Project1.exe"
+check "the uninstaller leaves the notes" \
+    test "$(sqlite3 "$installed/c.mdb" 'SELECT "题目" FROM c')" = 留下
+
+echo "windows packages: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
