@@ -56,15 +56,19 @@ using Fault = FaultVfs::Fault;
 
 using Duration = FaultVfs::Duration;
 
-// A write of more file operations than this is failed at this many of them, evenly spread.
-constexpr int kMostFailurePoints = 200;
+// A write of more file operations than this is failed at this many of them, evenly spread. A
+// build may ask for fewer (the Windows build does: under wine every run costs ten times more).
+#ifndef FAULT_MATRIX_MOST_POINTS
+#define FAULT_MATRIX_MOST_POINTS 200
+#endif
+constexpr int kMostFailurePoints = FAULT_MATRIX_MOST_POINTS;
 // Failing failure points after which a cell stops: enough to show the pattern.
 constexpr int kMostFailingPoints = 3;
 // A power cut that keeps some of the unsynced writes is drawn from this many seeds at each
 // failure point, at fewer points than the other faults (evenly spread): each draw is a run of
 // its own, and the points between the syncs draw from the same cache.
 constexpr int kSeedsPerPoint = 3;
-constexpr int kMostSeededPoints = 40;
+constexpr int kMostSeededPoints = std::min(40, kMostFailurePoints);
 
 // How a cell fails the write, and how the machine comes back from it.
 struct FaultMode {

@@ -127,6 +127,9 @@ qsizetype gb2312Width(const QString& text) {
     return width;
 }
 
+// How long the program's statements wait for the other program's lock in the model.
+constexpr int kLockWaitMs = 500;
+
 struct Seed {
     const char* name;
     std::uint32_t seed;
@@ -152,6 +155,10 @@ public:
         // stopped there.
         program_->progressDelayMs = 0;
         program_->start();
+        // The other program's lock makes the same steps fail whether they wait 2 s for it or a
+        // quarter of that, which still outlasts its own short writes; the real wait is checked
+        // by the lock-timing tests. Most of the model's time went to waiting it out.
+        program_->main().notes().database().setBusyTimeout(kLockWaitMs);
         reference_ = std::make_unique<Reference>(reference);
         other_ = std::make_unique<SqliteShell>(program_->databasePath());
         reader_ = std::make_unique<SqliteFile>(program_->databasePath());
