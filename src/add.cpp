@@ -138,6 +138,9 @@ void Tad::openForModify(const QString& title, const QString& content) {
 
 void Tad::showInMode(const char16_t* caption) {
     BitBtn1->setText(QString::fromUtf16(caption));
+    // The title box first, every time, whatever had the focus when the editor was last left:
+    // the window gives the focus back to its focus widget when it is activated.
+    edittm->setFocus();
     show();
     raise();
     activateWindow();

@@ -69,7 +69,7 @@ find "$folder" -iname '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {}
 cp "$here/README.txt" "$folder/README.txt"
 sed -i 's/$/\r/' "$folder/README.txt"
 # The empty notes file, made by the Windows newdb itself.
-WINEPREFIX="${XDG_CACHE_HOME:-$HOME/.cache}/ruxel-notes/wine-offscreen" \
+WINEPREFIX="${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/ruxel-notes/wine-offscreen}" \
     "$here/wine-run" --toolchain "$NOTES_WINDOWS_TOOLCHAIN" "$folder/newdb.exe" \
     "$(printf 'Z:%s' "$folder/c.mdb" | tr / '\\')" > /dev/null ||
     fail "newdb.exe could not make the empty c.mdb"

@@ -51,9 +51,8 @@ check() {  # check DESCRIPTION COMMAND...: one line, PASS or FAIL
 
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 # A program of the packages, run without the toolchain's DLLs on its path: only what it brings.
-packaged() {
-    WINEPATH="" WINEDEBUG=-all wine "$@"
-}
+packaged=(env WINEPATH= WINEDEBUG=-all WINEQT_QPA_PLATFORM=offscreen
+    "WINEQT_QPA_FONTDIR=$(windows_path "$WINEPREFIX/notes-fonts")" wine)
 
 work="$(mktemp -d)"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -74,30 +73,28 @@ check "the portable folder brings an empty c.mdb" \
     test "$(sqlite3 "$notes" 'SELECT count(*) FROM c')" = 0
 sqlite3 "$notes" "INSERT INTO c VALUES ('路径里有中文', '和空格')"
 
-# The program from the folder: it opens c.mdb beside it and stays up; a second copy ends at once.
+# The program from the folder: it starts and stays up; a second copy ends at once, with 0.
 copies_end_alone() {
-    local first second_status
-    packaged "$folder/Project1.exe" < /dev/null > "$work/first.log" 2>&1 &
-    first=$!
+    "${packaged[@]}" "$folder/Project1.exe" < /dev/null > /dev/null 2>&1 &
+    local first=$! second=0
     sleep 8
-    if ! kill -0 "$first" 2>/dev/null; then
+    if ! kill -0 "$first" 2> /dev/null; then
         echo "the first copy ended by itself" >&2
         return 1
     fi
-    timeout 60 env WINEPATH="" WINEDEBUG=-all wine "$folder/Project1.exe" < /dev/null > /dev/null 2>&1
-    second_status=$?
-    kill "$first" 2>/dev/null || true
-    wait "$first" 2>/dev/null || true
-    [ "$second_status" -eq 0 ]
+    timeout 60 "${packaged[@]}" "$folder/Project1.exe" < /dev/null > /dev/null 2>&1 || second=$?
+    kill -0 "$first" 2> /dev/null || second=1
+    kill "$first" 2> /dev/null || true
+    wait "$first" 2> /dev/null || true
+    [ "$second" -eq 0 ]
 }
 check "from a folder named in Chinese with spaces, a second copy ends at once and leaves the first" \
-    env QT_QPA_PLATFORM=offscreen WINEQT_QPA_PLATFORM=offscreen \
-    WINEQT_QPA_FONTDIR="$(windows_path "$WINEPREFIX/notes-fonts")" bash -c "$(declare -f copies_end_alone packaged); folder='$folder' work='$work' copies_end_alone"
+    copies_end_alone
 check "the program left its notes as they were" \
     test "$(sqlite3 "$notes" 'SELECT "题目" FROM c')" = 路径里有中文
 
 check "newdb.exe makes a notes file under a Chinese name" \
-    packaged "$folder/newdb.exe" "$(windows_path "$place/新的 笔记.mdb")"
+    "${packaged[@]}" "$folder/newdb.exe" "$(windows_path "$place/新的 笔记.mdb")"
 check "the file newdb.exe made is an empty notes file" \
     test "$(sqlite3 "$place/新的 笔记.mdb" 'SELECT n FROM c_count')" = 0
 
@@ -107,7 +104,7 @@ if [ -f "$folder/import-jet.exe" ] && [ -x "$root/build/bin/import-jet" ]; then
         name="$(basename "$fixture" .mdb)"
         table="$(mdb-tables -1 "$fixture" | head -n 1)"
         "$root/build/bin/import-jet" "$fixture" "$work/$name-linux.db" --table "$table" > /dev/null
-        packaged "$folder/import-jet.exe" "$(windows_path "$fixture")" \
+        "${packaged[@]}" "$folder/import-jet.exe" "$(windows_path "$fixture")" \
             "$(windows_path "$work/$name-windows.db")" --table "$table" > /dev/null 2>&1 || true
         check "import-jet.exe converts $name as the Linux tool does" \
             cmp -s <(sqlite3 "$work/$name-linux.db" .dump) <(sqlite3 "$work/$name-windows.db" .dump)
@@ -116,17 +113,17 @@ fi
 
 # The installer, silent, for the user: installs, keeps c.mdb on a reinstall, leaves it on uninstall.
 installed="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Programs/Ruxel备忘录"
-check "the installer installs silently for the user" packaged "$setup_file" /S
+check "the installer installs silently for the user" "${packaged[@]}" "$setup_file" /S
 check "the installed program is in the user's programs folder" test -f "$installed/Project1.exe"
 check "the installer brings an empty c.mdb" \
     test "$(sqlite3 "$installed/c.mdb" 'SELECT count(*) FROM c')" = 0
 sqlite3 "$installed/c.mdb" "INSERT INTO c VALUES ('留下', '这条笔记')"
-check "installing again upgrades the program" packaged "$setup_file" /S
+check "installing again upgrades the program" "${packaged[@]}" "$setup_file" /S
 check "installing again keeps the notes" \
     test "$(sqlite3 "$installed/c.mdb" 'SELECT "题目" FROM c')" = 留下
 check "the uninstaller is listed in the user's apps" \
-    packaged reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\RuxelNotes'
-packaged "$installed/Uninstall.exe" /S || true
+    "${packaged[@]}" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\RuxelNotes'
+"${packaged[@]}" "$installed/Uninstall.exe" /S || true
 # The uninstaller copies itself away and runs from there: its end is waited for here.
 for _ in $(seq 1 60); do
     [ -f "$installed/Project1.exe" ] || break

@@ -655,6 +655,64 @@ TEST_F(EditorTest, TabGoesTitleContentConfirmCancelAndTheTitleHasTheFocusFirst) 
     EXPECT_TRUE(memo().toPlainText().isEmpty());  // Tab in the content box typed nothing
 }
 
+// However the editor was left - confirmed from the confirm button reached by Shift+Tab from
+// the content box, given up with the focus in the content box, or closed from its title bar
+// with the focus on the cancel button - the next showing, in either mode, has the caret in
+// the title box, where the next letters typed land.
+struct FocusAgainCase {
+    const char* name;
+    Mode mode;
+    std::function<void(ProgramWindows&)> leave;
+};
+
+class FocusAgainTest : public EditorTest, public testing::WithParamInterface<FocusAgainCase> {};
+
+TEST_P(FocusAgainTest, TheTitleBoxHasTheFocusEveryTimeTheEditorShows) {
+    startWith(kFour);
+    open(GetParam().mode);
+    clickInto(title());
+    retype("甲");
+    pressKey(Qt::Key_Tab);
+    retype("乙");
+    GetParam().leave(program());
+    ASSERT_FALSE(editor().isVisible());
+    ASSERT_TRUE(becomesActive(main()));
+    for (const Mode again : {Mode::Add, Mode::Modify}) {
+        open(again);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "edittm");
+        typeKeys("丙");
+        EXPECT_TRUE(title().text().endsWith(QString::fromUtf8("丙")))
+            << title().text().toStdString();
+        EXPECT_FALSE(memo().toPlainText().contains(QString::fromUtf8("丙")));
+        cancel();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaving, FocusAgainTest,
+    testing::Values(FocusAgainCase{"AddConfirmedByShiftTabAndEnter", Mode::Add,
+                                   [](ProgramWindows&) {
+                                       pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+                                       pressKey(Qt::Key_Return);
+                                   }},
+                    FocusAgainCase{"ModifyConfirmedByShiftTabAndEnter", Mode::Modify,
+                                   [](ProgramWindows&) {
+                                       pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+                                       pressKey(Qt::Key_Return);
+                                   }},
+                    FocusAgainCase{"GivenUpFromTheContentBox", Mode::Add,
+                                   [](ProgramWindows& program) { ::cancel(program); }},
+                    FocusAgainCase{"ClosedWithTheFocusOnCancel", Mode::Modify,
+                                   [](ProgramWindows& program) {
+                                       pressKey(Qt::Key_Tab);
+                                       pressKey(Qt::Key_Tab);
+                                       ASSERT_EQ(QApplication::focusWidget()->objectName(),
+                                                 "BitBtn2");
+                                       closeFromTitleBar(program);
+                                   }}),
+    testsupport::CaseName());
+
 TEST_F(EditorTest, FirstShowingIsCentredAndLaterShowingsKeepThePlace) {
     startWith(kFour);
     open(Mode::Add);
