@@ -169,9 +169,19 @@ void Tad::BitBtn1Click() {
             table.cancel();
         }
         const std::string titleText = NoteModel::toStore(title);
-        if (addMode && table.count() != 0 && table.findTitle(titleText)) {
-            dialogs_.message(kDuplicateMessage.toString());
-            return;
+        // A duplicate check that cannot be made (another program holds the file) fails the add
+        // as a refused write does, the note kept unwritten: it is never taken for "no such
+        // title". A later confirm checks again.
+        std::exception_ptr checkFailed;
+        if (addMode && table.count() != 0) {
+            try {
+                if (table.findTitle(titleText)) {
+                    dialogs_.message(kDuplicateMessage.toString());
+                    return;
+                }
+            } catch (const store::StoreError&) {
+                checkFailed = std::current_exception();
+            }
         }
         // Modify writes only a box the user changed, or one whose field an earlier change the
         // file refused still holds: a value the boxes cannot hold exactly (binary data, a lone
@@ -196,6 +206,10 @@ void Tad::BitBtn1Click() {
         }
         if (writeContent) {
             table.setField(store::kContentField.name, NoteModel::linesStored(content));
+        }
+        if (checkFailed) {
+            table.keepUnwritten();
+            std::rethrow_exception(checkFailed);
         }
         const store::Posted posted = table.post();
         emit written();

@@ -458,33 +458,41 @@ std::optional<std::string> NoteTable::pendingText(int field) const {
 
 bool NoteTable::findTitle(std::string_view title) {
     requireOpen();
+    requireLookAtFile();
     refreshIfChangedElsewhere();
     settle();
     // The hashes pick the rows worth asking about; the database compares the titles.
     const std::uint32_t wanted = TitleIndex::hash(title);
-    try {
-        if (!titles_->matches(*rows_)) {
-            const int counted = count();
-            // A pass that fails leaves the hashes dropped: the rows may have changed meanwhile.
-            titles_->drop();
-            std::vector<std::uint32_t> hashes;
-            rows_->assign(statements_->rowSource.all(&hashes));
-            titles_->load(std::move(hashes));
-            if (rows_->count() != counted) {
-                adoptRecount();
-            }
+    if (!titles_->matches(*rows_)) {
+        const int counted = count();
+        // A pass that fails leaves the hashes dropped: the rows may have changed meanwhile.
+        titles_->drop();
+        std::vector<std::uint32_t> hashes;
+        rows_->assign(statements_->rowSource.all(&hashes));
+        titles_->load(std::move(hashes));
+        if (rows_->count() != counted) {
+            adoptRecount();
         }
-        for (std::optional<int> row = titles_->candidate(wanted, 0); row;
-             row = titles_->candidate(wanted, *row + 1)) {
-            if (titleEquals(rowidAt(*row), title)) {
-                setCurrent(*row);
-                return true;
-            }
+    }
+    for (std::optional<int> row = titles_->candidate(wanted, 0); row;
+         row = titles_->candidate(wanted, *row + 1)) {
+        if (titleEquals(rowidAt(*row), title)) {
+            setCurrent(*row);
+            return true;
         }
-    } catch (const StoreError&) {
-        // A lookup that fails finds nothing.
     }
     return false;
+}
+
+// Whether the file holds a title is known only from the file as it is now: one that cannot be
+// looked at, waited for as long as a write waits, fails the lookup - never "no such title",
+// which would let an add write a duplicate while another program holds the file.
+void NoteTable::requireLookAtFile() {
+    // After an I/O error the connection may no longer read the file as it is: opened again.
+    reconnectForWriting();
+    Statement& version = statements_->dataVersion;
+    ResetGuard reset(version);
+    version.step();
 }
 
 bool NoteTable::titleEquals(std::int64_t rowid, std::string_view title) {
@@ -750,6 +758,13 @@ Posted NoteTable::post() {
             showPendingRow();
         }
         failWriteReopening(error);
+    }
+}
+
+void NoteTable::keepUnwritten() {
+    requireOpen();
+    if (pending_ && pending_->isNew) {
+        showPendingRow();
     }
 }
 

@@ -18,6 +18,7 @@
 #include "add.h"
 #include "filebytes.h"
 #include "find.h"
+#include "lockingprogram.h"
 #include "programwindows.h"
 #include "readable.h"
 #include "readonly.h"
@@ -595,6 +596,33 @@ TEST_F(EditorTest, LongerStoredTitleIsShownWholeAndCannotGrow) {
     moveDownInTheGrid(program());
     open(Mode::Modify);
     EXPECT_EQ(title().text().toStdString(), huge);
+}
+
+// A duplicate check that cannot be made - another program holds the file past the check's wait,
+// and lets it go before a write's wait would end - fails the add, rather than counting as "no
+// such title" and writing a second note of that title. Confirmed again, it checks again.
+TEST_F(EditorTest, ADuplicateCheckThatCannotBeMadeFailsTheAdd) {
+    startWith(kFour);
+    open(Mode::Add);
+    typeKeys(title(), "题目2");
+    typeKeys(memo(), "另一个内容");
+    {
+        const reliability::LockingProgram other(program().databasePath(),
+                                                store::Database::kBusyTimeoutMs + 500);
+        ASSERT_TRUE(other.locked());
+        confirm();
+        EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed)));
+        EXPECT_TRUE(editor().isVisible());
+    }
+    EXPECT_EQ(program().fileNotes(), kFour);
+    EXPECT_EQ(title().text(), QString::fromUtf8("题目2"));
+    // Kept unwritten as a refused write is: a row after the last.
+    EXPECT_EQ(program().grid().model()->rowCount(), 5);
+
+    confirm();
+    EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed), messageBox(kDuplicate)));
+    EXPECT_EQ(program().fileNotes(), kFour);
+    EXPECT_EQ(program().grid().model()->rowCount(), 4);
 }
 
 TEST_F(EditorTest, EnterInTheTitleBoxConfirms) {

@@ -360,7 +360,9 @@ bool Reference::findTitle(const std::string& title) {
     notice();
     settle();
     if (locked_) {
-        return false;  // a lookup that fails finds nothing
+        // The check cannot be made: the add keeps its note unwritten, as the write it then
+        // does not try would be refused.
+        return false;
     }
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         const Note* note = noteOf(rows_[row]);

@@ -139,7 +139,9 @@ public:
     // The text assigned to field i of the pending record; none when nothing was assigned.
     std::optional<std::string> pendingText(int field) const;
 
-    // Moves to the first record whose title equals the given text as a whole value.
+    // Moves to the first record whose title equals the given text as a whole value. A lookup
+    // that cannot be made (the file locked past the wait, a read that fails) raises: it is never
+    // taken for "no such title".
     bool findTitle(std::string_view title);
     // The first row at or after fromRow whose field holds the keyword, letter case included.
     // Reads only that field, in one pass; does not move the cursor. An empty keyword
@@ -157,6 +159,9 @@ public:
     // the change is written as a new record, the other fields as they were shown, and the
     // cursor stands on it.
     Posted post();
+    // Keeps the pending record as a write the file refused, without trying to write it: for a
+    // write whose checks could not be made. A new record is shown as a row after the last.
+    void keepUnwritten();
     void cancel();  // drops a pending record
     // Deletes the current record as the windows show it, wherever the file holds it now. When
     // another program has changed it or put another record at its rowid, nothing is deleted,
@@ -215,6 +220,7 @@ private:
     void takeCountCorrection();
     void adoptRecount();
     bool titleEquals(std::int64_t rowid, std::string_view title);
+    void requireLookAtFile();
     std::uint32_t pendingTitleHash() const;
     void reconnectForWriting();
     void requireFileAtPath();
