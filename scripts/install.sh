@@ -12,6 +12,8 @@
 # NOTES_INSTALL_FROM=FOLDER installs from that already-built build folder instead of
 # building (the tests install from the build they run in).
 set -euo pipefail
+# A failure inside $(...) stops the install too, not only the step that reads its output.
+shopt -s inherit_errexit
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 prefix="$HOME/.local"
@@ -31,7 +33,8 @@ fail() {
 
 # The build folder to install from: the one named by NOTES_INSTALL_FROM, or a Release build
 # made now in build-install/ (without -Werror: a newer compiler's new warnings must not stop
-# a user's install).
+# a user's install). The build's own output goes to a log; a failed step stops the install
+# with a sentence naming it, before anything is placed.
 build_folder() {
     if [ -n "${NOTES_INSTALL_FROM:-}" ]; then
         [ -f "$NOTES_INSTALL_FROM/cmake_install.cmake" ] ||
@@ -41,10 +44,17 @@ build_folder() {
         echo "$NOTES_INSTALL_FROM"
         return
     fi
-    notes_install_packages >&2
+    notes_install_packages >&2 ||
+        fail "the packages the build needs could not be installed; nothing was installed"
     NOTES_BUILD="$NOTES_ROOT/build-install"
-    # The options after notes_build's own come last and win.
-    notes_build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNOTES_WERROR=OFF >&2
+    local log="$NOTES_BUILD/install-build.log"
+    mkdir -p "$NOTES_BUILD"
+    echo "Building Ruxel备忘录 (the build's output: $log)" >&2
+    # The options after notes_configure's own come last and win.
+    notes_configure -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNOTES_WERROR=OFF >"$log" 2>&1 ||
+        fail "configuring the build failed; nothing was installed. See $log"
+    cmake --build "$NOTES_BUILD" >>"$log" 2>&1 ||
+        fail "the build failed; nothing was installed. See $log"
     echo "$NOTES_BUILD"
 }
 
@@ -80,8 +90,11 @@ install_program() {
     # The program and the desktop entry are staged first: the entry names the program by its
     # path under the prefix, and the entry and icons then go to the data folder the desktop
     # reads, wherever XDG_DATA_HOME puts it.
-    DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" --component program >/dev/null
-    DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" --component desktop >/dev/null
+    echo "Placing the program in $folder" >&2
+    DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" --component program >/dev/null ||
+        fail "staging the program from $build failed; nothing was installed"
+    DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" --component desktop >/dev/null ||
+        fail "staging the desktop entry from $build failed; nothing was installed"
     mkdir -p "$folder"
     : >"$manifest.new"
     place_files "$stage$prefix/opt/ruxel-notes" "$folder"
@@ -89,10 +102,22 @@ install_program() {
     remove_dropped_files
     mv "$manifest.new" "$manifest"
     # Only after the program is in place: the installed newdb makes the empty notes file.
-    cmake --install "$build" --prefix "$prefix" --component notesfile >/dev/null
+    cmake --install "$build" --prefix "$prefix" --component notesfile >/dev/null ||
+        fail "the program is installed, but the empty notes file $notes could not be made"
     echo "Installed Ruxel备忘录 in $folder"
     echo "Start it from the desktop's application menu, or as $folder/Project1"
     echo "Your notes: $notes"
+}
+
+# The folders the install made for its files, from the file's own up, while they are empty:
+# never the data folder or the program folder themselves, nor anything outside them.
+remove_empty_folders() {
+    local dir="$1"
+    while [ "$dir" != "$data_home" ] && [ "$dir" != "$folder" ] &&
+        { [[ "$dir" == "$data_home"/* ]] || [[ "$dir" == "$folder"/* ]]; }; do
+        rmdir -- "$dir" 2>/dev/null || return 0
+        dir="$(dirname -- "$dir")"
+    done
 }
 
 uninstall_program() {
@@ -102,6 +127,7 @@ uninstall_program() {
         local path
         while IFS= read -r path; do
             rm -f -- "$path"
+            remove_empty_folders "$(dirname -- "$path")"
         done <"$manifest"
         rm -f -- "$manifest"
         echo "Removed Ruxel备忘录 from $folder"

@@ -34,12 +34,13 @@ NOTES_WINDOWS_TOOLCHAIN="$(bash "$here/toolchain.sh" "${toolchain_options[@]}" |
 export NOTES_WINDOWS_TOOLCHAIN
 build="$root/build-windows"
 
-step "configuring $build"
-cmake -S "$root" --preset windows "${configure_options[@]}" > "$build.configure.log" 2>&1 ||
-    { tail -n 20 "$build.configure.log" >&2; fail "configuring failed; the whole log is $build.configure.log"; }
-step "building"
-cmake --build "$build" > "$build.build.log" 2>&1 ||
-    { grep -E 'error|FAILED' "$build.build.log" | head -n 20 >&2; fail "the build failed; the whole log is $build.build.log"; }
+mkdir -p "$build"
+step "configuring $build (log: $build/configure.log)"
+cmake -S "$root" --preset windows "${configure_options[@]}" > "$build/configure.log" 2>&1 ||
+    { tail -n 20 "$build/configure.log" >&2; fail "configuring failed; the whole log is $build/configure.log"; }
+step "building (log: $build/build.log)"
+cmake --build "$build" > "$build/build.log" 2>&1 ||
+    { grep -E 'error|FAILED' "$build/build.log" | head -n 20 >&2; fail "the build failed; the whole log is $build/build.log"; }
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 packages="$build/packages"

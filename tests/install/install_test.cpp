@@ -364,6 +364,10 @@ TEST(Uninstall, RemovesWhatItPlacedAndLeavesTheNotesAndOtherFiles) {
     for (const fs::path& other : others) {
         EXPECT_EQ(fileBytes(other.string()), "someone else's") << other;
     }
+    // The folders it made for its icons go when they are empty; one that holds another
+    // program's icon stays.
+    EXPECT_FALSE(fs::exists(iconPath(user.dataHome(), 16).parent_path().parent_path()));
+    EXPECT_TRUE(fs::exists(iconPath(user.dataHome(), 32).parent_path()));
 
     // Once more: nothing left to remove, and the notes still named and kept.
     const Finished again = user.installScript({u"--uninstall"_s});
@@ -406,6 +410,60 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::nullopt,
                                 "--uninstall takes nothing after it"},
                     RefusalCase{"NoBuildFolder", {}, u"/missing"_s, "/missing is not a build"}),
+    testsupport::CaseName());
+
+// ---- A step that fails stops the install ------------------------------------------------
+
+// Stand-ins for commands, first on the PATH: each case's scripts, a file each.
+struct StepFailureCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> commands;
+    std::string named;  // what the message must say
+};
+
+class InstallStepFailure : public testing::TestWithParam<StepFailureCase> {};
+
+// Without a build folder given, install.sh builds one itself: a failed step says which in a
+// sentence, exits non-zero and places nothing, whatever an earlier build left.
+TEST_P(InstallStepFailure, StopsTheInstallSayingWhichStepFailed) {
+    InstalledHome user;
+    user.environment().remove(u"NOTES_INSTALL_FROM"_s);
+    const fs::path bin = user.home() / "bin";
+    fs::create_directories(bin);
+    for (const auto& [name, script] : GetParam().commands) {
+        testsupport::writeBytes((bin / name).string(), "#!/bin/sh\n" + script + "\n");
+        fs::permissions(bin / name, fs::perms::owner_all);
+    }
+    user.environment().insert(u"PATH"_s, qs(bin) + u":"_s + user.environment().value(u"PATH"_s));
+
+    const Finished failed = user.installScript();
+
+    EXPECT_NE(failed.exitCode, 0) << describe(failed);
+    EXPECT_THAT(failed.err, HasSubstr(GetParam().named)) << describe(failed);
+    EXPECT_THAT(failed.err, Not(HasSubstr("command not found")));
+    EXPECT_THAT(failed.out, Not(HasSubstr("Installed")));
+    EXPECT_FALSE(fs::exists(user.home() / ".local")) << "something was installed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, InstallStepFailure,
+    testing::Values(
+        // Configuring goes through; the compile fails.
+        StepFailureCase{"BuildFails",
+                        {{"cmake",
+                          "case \"$1\" in --build) echo 'error: compile error' >&2; "
+                          "exit 1;; -S) exit 0;; esac; exec /usr/bin/cmake \"$@\""}},
+                        "the build failed; nothing was installed. See "},
+        StepFailureCase{"ConfigureFails",
+                        {{"cmake",
+                          "case \"$1\" in -S) echo 'CMake Error' >&2; exit 1;; esac; "
+                          "exec /usr/bin/cmake \"$@\""}},
+                        "configuring the build failed"},
+        // A user without root, a package missing, and no sudo to install it with.
+        StepFailureCase{"PackageMissingWithoutSudo",
+                        {{"id", "[ \"$1\" = -u ] && echo 1000 || exec /usr/bin/id \"$@\""},
+                         {"dpkg-query", "exit 1"}},
+                        "sudo is not installed"}),
     testsupport::CaseName());
 
 // ---- The install rules themselves ---------------------------------------------------------
