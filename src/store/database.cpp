@@ -12,6 +12,7 @@
 #include "notesfile.h"
 #include "statement.h"
 #include "storeerror.h"
+#include "threadclock.h"
 
 namespace store {
 
@@ -79,9 +80,9 @@ void defendAgainstTheFile(sqlite3* db, const std::string& path) {
 
 struct Database::Watch {
     const WorkProgress* progress = nullptr;
-    std::chrono::steady_clock::duration limit = kStatementTimeLimit;
-    // When the running statement is to stop; set as it starts.
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    std::chrono::nanoseconds limit = kStatementTimeLimit;
+    // The thread's processor time when the running statement is to stop; set as it starts.
+    std::chrono::nanoseconds deadline = std::chrono::nanoseconds::max();
     // The running statement has committed its transaction: stopped now, it would report a
     // write that is in the file as failed.
     bool committed = false;
@@ -91,7 +92,7 @@ struct Database::Watch {
     // included.
     std::int64_t tableRowsChanged = 0;
 
-    bool limited() const noexcept { return limit > std::chrono::steady_clock::duration::zero(); }
+    bool limited() const noexcept { return limit > std::chrono::nanoseconds::zero(); }
 };
 
 void Database::Close::operator()(sqlite3* db) const {
@@ -129,8 +130,10 @@ std::unique_ptr<sqlite3, Database::Close> Database::openHandle(const std::string
 }
 
 // One progress handler serves both reasons to stop a statement, as a connection has only one.
-// The time is looked at every thousand virtual-machine steps, a fraction of a millisecond; the
-// deadline is set when a statement starts, which SQLite tells through its trace.
+// The time is the processor time the statement's thread burns, looked at every thousand
+// virtual-machine steps, a fraction of a millisecond: a trigger that never ends burns it, while
+// a statement waiting for a slow disk does not, and is never stopped for that. The deadline
+// is set when a statement starts, which SQLite tells through its trace.
 void Database::watch() {
     constexpr int kStepsBetweenLooks = 1000;
     sqlite3* db = db_.get();
@@ -144,7 +147,7 @@ void Database::watch() {
             if (watch.progress != nullptr && watch.progress->stopRequested()) {
                 return 1;
             }
-            if (watch.limited() && std::chrono::steady_clock::now() > watch.deadline) {
+            if (watch.limited() && threadCpuTime() > watch.deadline) {
                 watch.overran = true;
                 return 1;
             }
@@ -160,8 +163,8 @@ void Database::watch() {
                 return 0;
             }
             Watch& watch = *static_cast<Watch*>(watched);
-            watch.deadline = watch.limited() ? std::chrono::steady_clock::now() + watch.limit
-                                             : std::chrono::steady_clock::time_point::max();
+            watch.deadline =
+                watch.limited() ? threadCpuTime() + watch.limit : std::chrono::nanoseconds::max();
             watch.committed = false;
             watch.overran = false;
             watch.tableRowsChanged = 0;

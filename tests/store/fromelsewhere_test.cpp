@@ -1,7 +1,8 @@
 // A notes file made elsewhere, whose schema carries triggers of its own: one that never ends
 // is stopped after the time limit and the write fails as any failed write does, with the note
-// kept pending and the file sound; long work on its own connections has no such limit; a
-// trigger that writes into a virtual table's shadow tables is refused.
+// kept pending and the file sound; a statement kept waiting by a slow disk is not stopped;
+// long work on its own connections has no such limit; a trigger that writes into a virtual
+// table's shadow tables is refused.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "casename.h"
 #include "database.h"
+#include "faultvfs.h"
 #include "notetable.h"
 #include "sqlitefile.h"
 #include "storeerror.h"
@@ -155,6 +157,30 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     {{"一", "1"}, {"二", "2"}, {"三", "3"}}}),
     testsupport::CaseName());
+
+// A slow disk - every read waits, as on a USB stick - keeps a statement long past the limit
+// while it burns next to no processor time: it is never stopped for that. The title lookup
+// reads every title, and finds the one asked for rather than failing.
+TEST_F(FileFromElsewhereTest, AStatementWaitingForASlowDiskIsNotStopped) {
+    std::vector<Note> many;
+    for (int i = 0; i < 3000; ++i) {
+        many.push_back({"题目" + std::to_string(i), std::string(600, 'x')});
+    }
+    testsupport::makeNotesFile(path(), many);
+    testsupport::FaultVfs slowDisk;
+    slowDisk.setReadDelay(std::chrono::microseconds(1000));
+    ado.open(path());
+    table1.open();
+    ado.setStatementTimeLimit(milliseconds(100));
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(EXPECT_TRUE(table1.findTitle("题目2999")));
+    EXPECT_GT(std::chrono::steady_clock::now() - started, milliseconds(300))
+        << "the disk was not slow: the lookup did not wait past the limit";
+    // The slow disk goes first: nothing may stay open on it.
+    table1.close();
+    ado.close();
+}
 
 // Long work runs on connections of its own for as long as it takes; the main connection's
 // statements stop at the limit.

@@ -17,6 +17,7 @@
 #include <random>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "folder.h"
@@ -221,6 +222,7 @@ public:
     void powerLoss(const std::function<bool()>& keepsWrite);
     int renameNoReplace(const std::string& from, const std::string& to);
     int syncFolder(const std::string& folder);
+    std::chrono::microseconds readDelay{0};
 
 private:
     // What SQLite holds for a counted file: this, then the "unix" file it wraps.
@@ -748,6 +750,9 @@ int FaultVfs::Impl::read(sqlite3_file* handle, void* buffer, int amount, sqlite3
     if (const int rc = file.vfs->fault(Call::Read, file.role); rc != SQLITE_OK) {
         return rc;
     }
+    if (file.vfs->readDelay > std::chrono::microseconds::zero()) {
+        std::this_thread::sleep_for(file.vfs->readDelay);
+    }
     // "unix" zeroes what lies past the end of the file on disk.
     const int rc = file.disk->pMethods->xRead(file.disk, buffer, amount, offset);
     if (file.tracked == nullptr || (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)) {
@@ -969,6 +974,10 @@ int FaultVfs::renameNoReplace(const std::string& from, const std::string& to) {
 
 int FaultVfs::syncFolder(const std::string& folder) {
     return impl_->syncFolder(folder);
+}
+
+void FaultVfs::setReadDelay(std::chrono::microseconds delay) {
+    impl_->readDelay = delay;
 }
 
 std::string describe(const FaultVfs::Operation& operation) {

@@ -42,6 +42,7 @@
 // simulatePowerLoss() and before it ends.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -156,6 +157,9 @@ public:
     // its file into place itself: 0, or the errno value the call failed with.
     int renameNoReplace(const std::string& from, const std::string& to);
     int syncFolder(const std::string& folder);
+
+    // A disk as slow as a USB stick: every read of a file waits this long before it is made.
+    void setReadDelay(std::chrono::microseconds delay);
 
 private:
     class Impl;

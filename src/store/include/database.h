@@ -6,7 +6,8 @@
 //
 // The file may come from elsewhere, its schema with triggers of its own: every connection is
 // opened as SQLite advises for such files (defensive, schema not trusted, cells checked), and
-// a statement that runs past a time limit - a trigger that never ends - is stopped and fails.
+// a statement that computes past a time limit - a trigger that never ends - is stopped and
+// fails; the time it waits for a slow disk does not count.
 //
 // The connection keeps reading the file it opened even when another program renames it away
 // and puts another file in its place; the file's identity, taken at opening, tells whether
@@ -81,9 +82,10 @@ public:
     // While set, a statement stops with SQLITE_INTERRUPT soon after progress is asked to stop.
     void stopWhenRequested(const WorkProgress* progress);
 
-    // How long one statement may run before it is stopped, unless setStatementTimeLimit()
-    // says otherwise: a statement of this program takes milliseconds, so one that runs for
-    // seconds runs a trigger of the file's that may never end.
+    // How much processor time one statement may take before it is stopped, unless
+    // setStatementTimeLimit() says otherwise: a statement of this program takes milliseconds,
+    // so one that computes for seconds runs a trigger of the file's that may never end. Time
+    // spent waiting for the disk or for a lock does not count.
     static constexpr std::chrono::milliseconds kStatementTimeLimit{5000};
     // For the connection's life, across reopening; zero: no limit, for long work, which
     // legitimately runs for minutes.
