@@ -4,7 +4,8 @@
 ; list of apps. An upgrade and an uninstall never touch c.mdb: the notes are the user's.
 ;
 ; makensis -INPUTCHARSET UTF8 -DVERSION=1.0 -DSOURCE=FOLDER -DOUTFILE=SETUP.exe -DICON=ICO installer.nsi
-Unicode true
+; A 64-bit installer for a 64-bit program (it also runs where no 32-bit subsystem is).
+Target amd64-unicode
 !include "MUI2.nsh"
 
 !define NAME "Ruxel备忘录"

@@ -73,7 +73,9 @@ check "the portable folder brings an empty c.mdb" \
     test "$(sqlite3 "$notes" 'SELECT count(*) FROM c')" = 0
 sqlite3 "$notes" "INSERT INTO c VALUES ('路径里有中文', '和空格')"
 
-# The program from the folder: it starts and stays up; a second copy ends at once, with 0.
+# The program from the folder: it starts and stays up; a second copy ends at once, with 0. Run
+# without a display, it takes Qt's offscreen platform, which the folder itself does not bring.
+cp "$NOTES_WINDOWS_TOOLCHAIN/qt6/plugins/platforms/qoffscreen.dll" "$folder/platforms/"
 copies_end_alone() {
     "${packaged[@]}" "$folder/Project1.exe" < /dev/null > /dev/null 2>&1 &
     local first=$! second=0
