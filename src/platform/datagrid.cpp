@@ -72,6 +72,15 @@ QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
     if (stopsAtEnd(cursorAction)) {
         return currentIndex();
     }
+    // Ctrl+Home and Ctrl+End go to the first and the last note and keep the column, so that the
+    // narrow grid does not scroll the titles out of view; Home and End alone go along the row.
+    const bool toFirstOrLast = (cursorAction == MoveHome || cursorAction == MoveEnd) &&
+                               modifiers.testFlag(Qt::ControlModifier);
+    if (toFirstOrLast && model() != nullptr && currentIndex().isValid() &&
+        model()->rowCount() > 0) {
+        const int row = cursorAction == MoveHome ? 0 : model()->rowCount() - 1;
+        return model()->index(row, currentIndex().column());
+    }
     return QTableView::moveCursor(cursorAction, modifiers);
 }
 

@@ -96,6 +96,38 @@ INSTANTIATE_TEST_SUITE_P(
                     GridKeyCase{"CtrlHome", Qt::Key_Home, Qt::ControlModifier, 30, 0}),
     testsupport::CaseName());
 
+// Ctrl+Home and Ctrl+End go to the first and the last note in the column the cursor is in, so
+// the titles stay in view; Home and End alone go to the row's first and last column.
+TEST(MainWindowTest, CtrlHomeAndCtrlEndKeepTheColumnHomeAndEndGoAlongTheRow) {
+    ProgramWindows program(numberedNotes(60));
+    QTableView& grid = program.grid();
+    expectGridHasTheFocus(program);
+    const int lastColumn = grid.model()->columnCount() - 1;
+    ASSERT_GT(lastColumn, 0);
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+        int column;
+    };
+    const std::vector<Step> steps = {
+        {Qt::Key_End, Qt::ControlModifier, 59, 0},
+        {Qt::Key_End, Qt::NoModifier, 59, lastColumn},
+        {Qt::Key_Home, Qt::ControlModifier, 0, lastColumn},
+        {Qt::Key_End, Qt::ControlModifier, 59, lastColumn},
+        {Qt::Key_Home, Qt::NoModifier, 59, 0},
+        {Qt::Key_Home, Qt::ControlModifier, 0, 0},
+    };
+    for (const Step& step : steps) {
+        pressKey(step.key, step.modifiers);
+        EXPECT_EQ(grid.currentIndex().row(), step.row);
+        EXPECT_EQ(grid.currentIndex().column(), step.column);
+        EXPECT_EQ(program.main().notes().currentRow(), step.row);
+    }
+    // In the title column at the last note, the titles are in view.
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), grid.horizontalScrollBar()->minimum());
+}
+
 TEST(MainWindowTest, PageKeysMoveByAPage) {
     ProgramWindows program(numberedNotes(60));
     expectGridHasTheFocus(program);
