@@ -389,10 +389,17 @@ void Tform1::btnfindClick() {
 void Tform1::btndelClick() {
     try {
         const QString title = NoteModel::fromStore(table1.fieldText(table1.titleField()));
+        // Yes deletes the note the question named, as it was then, whatever the windows show
+        // by the time it is answered.
+        const std::optional<store::NoteTable::ShownRecord> asked = table1.currentRecord();
         if (!dialogs_.confirm(kAskDelete.arg(title))) {
             return;
         }
-        table1.remove();
+        if (asked) {
+            table1.remove(*asked);
+        } else {
+            table1.remove();
+        }
         writeRecordCount();
         dialogs_.message(kDeleted.toString());
     } catch (const store::NoteChangedElsewhere&) {

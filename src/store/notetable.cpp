@@ -961,7 +961,29 @@ void NoteTable::cancel() {
     }
 }
 
+std::optional<NoteTable::ShownRecord> NoteTable::currentRecord() {
+    requireOpen();
+    if (current_ < 0 || pendingIsNew()) {
+        return std::nullopt;
+    }
+    const std::int64_t rowid = rowidAt(current_);
+    return ShownRecord{rowid, currentValues()};
+}
+
 void NoteTable::remove() {
+    requireOpen();
+    if (pending_ && pending_->isNew) {
+        cancel();
+        return;
+    }
+    if (count() == 0) {
+        throw StoreError(tableInWords() + " 中没有记录可以删除");
+    }
+    const std::int64_t rowid = rowidAt(current_);
+    remove(ShownRecord{rowid, currentValues()});
+}
+
+void NoteTable::remove(const ShownRecord& shown) {
     requireOpen();
     if (pending_) {
         const bool wasNew = pending_->isNew;
@@ -974,13 +996,11 @@ void NoteTable::remove() {
         throw StoreError(tableInWords() + " 中没有记录可以删除");
     }
     requireFileAtPath();
-    const std::int64_t rowid = rowidAt(current_);
     try {
         reconnectForWriting();
-        // The record as the windows show it: deleted only while the file holds it so.
-        const Values shown = currentValues();
-        if (!deleteShown(rowid, shown)) {
-            removeNotAsShown(rowid, shown);
+        // Deleted only while the file holds it as it was shown.
+        if (!deleteShown(shown.rowid, shown.values)) {
+            removeNotAsShown(shown.rowid, shown.values);
             return;
         }
     } catch (const NoteChangedElsewhere&) {
@@ -988,12 +1008,25 @@ void NoteTable::remove() {
     } catch (const StoreError& error) {
         failWriteReopening(error);
     }
-    const int row = current_;
-    rows_->erase(row);
-    titles_->removed(row);
+    // The rows may have been read again since it was shown: it goes from where it stands now.
+    std::optional<int> row;
+    try {
+        row = rows_->rowOf(shown.rowid, statements_->rowSource);
+        takeCountCorrection();
+    } catch (const StoreError&) {
+    }
+    if (!row) {
+        reloadRows(currentRowid());
+        return;
+    }
+    const int removed = *row;
+    rows_->erase(removed);
+    titles_->removed(removed);
     currentCache_.reset();
-    current_ = std::min(row, count() - 1);
-    notify([row](TableObserver& o) { o.rowsRemoved(row, 1); });
+    // The record after it becomes current when it was current; any other keeps its note.
+    const int at = current_;
+    current_ = removed < at ? at - 1 : std::min(at, count() - 1);
+    notify([removed](TableObserver& o) { o.rowsRemoved(removed, 1); });
     const int now = current_;
     notify([now](TableObserver& o) { o.currentChanged(now); });
 }

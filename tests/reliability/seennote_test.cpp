@@ -90,6 +90,21 @@ void deleteWhileAsked(ProgramWindows& program, const std::function<void()>& othe
     click(program.inMain("btndel"));
 }
 
+// The same, and while the question is up the user minimises the main window and restores it,
+// which shows it the file as it is now: Yes still deletes only the note the question named.
+void deleteWhileAskedAndLookedAgain(ProgramWindows& program, const std::function<void()>& other) {
+    QWindow* mainWindow = program.main().windowHandle();
+    program.dialogs.onShow([&other, mainWindow](const Entry& box) {
+        if (box.kind == Kind::Confirm) {
+            other();
+            mainWindow->showMinimized();
+            mainWindow->showNormal();
+        }
+    });
+    program.dialogs.answerNext(true);
+    click(program.inMain("btndel"));
+}
+
 class SeenNoteTest : public testing::TestWithParam<SeenCase> {};
 
 TEST_P(SeenNoteTest, OnlyTheNoteAsShownIsWritten) {
@@ -153,6 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
         SeenCase{"DeleteAfterItWasChanged",
                  1,
                  deleteWhileAsked,
+                 kChangeSecond,
+                 {questionBox(askDelete("题目2")), messageBox(kChangedElsewhere)},
+                 {{"题目1", "内容1"}, {"题目2", "他写的"}, {"题目3", "内容3"}}},
+        SeenCase{"DeleteAfterItWasChangedAndTheWindowShowedTheChange",
+                 1,
+                 deleteWhileAskedAndLookedAgain,
                  kChangeSecond,
                  {questionBox(askDelete("题目2")), messageBox(kChangedElsewhere)},
                  {{"题目1", "内容1"}, {"题目2", "他写的"}, {"题目3", "内容3"}}},

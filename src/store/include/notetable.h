@@ -163,11 +163,22 @@ public:
     // write whose checks could not be made. A new record is shown as a row after the last.
     void keepUnwritten();
     void cancel();  // drops a pending record
+    // A record as the windows showed it at a moment: what a later delete is to delete.
+    struct ShownRecord {
+        std::int64_t rowid = 0;
+        std::vector<std::optional<std::string>> values;
+    };
+    // The current record as the file held it when last read; none on an empty table or while
+    // a new record is pending.
+    std::optional<ShownRecord> currentRecord();
     // Deletes the current record as the windows show it, wherever the file holds it now. When
     // another program has changed it or put another record at its rowid, nothing is deleted,
     // the rows are read again, and it throws NoteChangedElsewhere; a record another program
     // deleted already is simply gone.
     void remove();
+    // The same for a record as it was shown then (a question that named it): whatever the
+    // windows have shown since, only that record, as it was, is deleted.
+    void remove(const ShownRecord& shown);
     // Deletes every record in one transaction: all go or none do. Long work (longwork.h): it
     // may be stopped, and then throws WorkStopped with every record still there.
     void removeAll();
