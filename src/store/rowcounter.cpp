@@ -58,6 +58,36 @@ CounterParts counterParts(Database& database) {
     return found;
 }
 
+// The least room a row of table c takes in the file: a cell of its own (its rowid, header and
+// payload size, a byte at the least each) and the pointer to it on its page.
+constexpr std::int64_t kSmallestRowBytes = 5;
+
+// Whether a count can be the table's: the count of a file is outside input, and one that
+// another program wrote wrong must not become the rows the windows lay out. No more rows than
+// the rowids between the first and the last, nor than the file's pages could hold; none
+// exactly when there is no row. Two lookups at the ends of the table and two of the header.
+bool plausibleCount(Database& database, std::string_view rowid, std::int64_t count) {
+    const std::string id = quotedIdentifier(rowid);
+    const std::string table = quotedIdentifier(kTableName);
+    Statement bounds(database.handle(), "SELECT (SELECT min(" + id + ") FROM " + table +
+                                            "), (SELECT max(" + id + ") FROM " + table +
+                                            "), (SELECT page_count FROM pragma_page_count), "
+                                            "(SELECT page_size FROM pragma_page_size)");
+    if (!bounds.step()) {
+        return false;
+    }
+    if (bounds.isNull(0)) {
+        return count == 0;
+    }
+    const std::int64_t first = bounds.int64(0);
+    const std::int64_t last = bounds.int64(1);
+    // As unsigned: a table's rowids may reach from the most negative number to the most positive.
+    const std::uint64_t rowids =
+        static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(first);
+    const std::int64_t roomForRows = bounds.int64(2) * (bounds.int64(3) / kSmallestRowBytes);
+    return count > 0 && static_cast<std::uint64_t>(count) - 1 <= rowids && count <= roomForRows;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> readRowCounter(Database& database, std::string_view rowid) {
@@ -70,7 +100,8 @@ std::optional<std::int64_t> readRowCounter(Database& database, std::string_view 
     }
     const std::int64_t count = counter.int64(0);
     const bool oneRow = !counter.step();
-    if (!oneRow || count < 0 || count > std::numeric_limits<int>::max()) {
+    if (!oneRow || count < 0 || count > std::numeric_limits<int>::max() ||
+        !plausibleCount(database, rowid, count)) {
         return std::nullopt;
     }
     return count;

@@ -14,8 +14,9 @@ namespace store {
 
 class Database;
 
-// The count the file keeps; none when it keeps no whole counter. Failures to read are
-// StoreErrors.
+// The count the file keeps; none when it keeps no whole counter, or one whose count the table
+// cannot have (more rows than its rowids or its pages allow, rows counted in an empty table).
+// Failures to read are StoreErrors.
 std::optional<std::int64_t> readRowCounter(Database& database, std::string_view rowid);
 
 // Makes the counter whole in one transaction, counting the notes: the parts there are go and

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <functional>
 
 #include "casename.h"
@@ -96,6 +98,27 @@ CREATE TRIGGER c_count_insert BEFORE INSERT ON c
 CREATE TRIGGER c_count_delete AFTER DELETE ON c
     BEGIN UPDATE c_count SET n = n - 1; END;
 )sql";
+
+// A count the table cannot have - more rows than its rowids or its pages allow - is outside
+// input gone wrong: the table is counted again and the counter mended, where believed it became
+// the rows the windows lay out (gigabytes of them) or a crash at the grid's end. On a table
+// larger than the rows read at opening, which would show the count wrong by themselves.
+TEST_F(RowCounterTest, ACountTheTableCannotHaveIsCountedAgainAndMended) {
+    std::vector<Note> thousand;
+    for (int i = 0; i < 1000; ++i) {
+        thousand.emplace_back("题目" + std::to_string(i), "内容");
+    }
+    for (const char* wrong : {"1000000000", "2147483646", "1001"}) {
+        SCOPED_TRACE(wrong);
+        ado.close();
+        std::filesystem::remove(path());
+        testsupport::makeNotesFile(path(), thousand);
+        SqliteFile(path()).exec(std::string("UPDATE c_count SET n = ") + wrong);
+        openStore();
+        EXPECT_EQ(table1.count(), 1000);
+        EXPECT_EQ(counterAndCount(), CounterAndCount("1000", "1000"));
+    }
+}
 
 TEST_F(RowCounterTest, AWholeCounterIsLeftAsItIs) {
     testsupport::makeNotesFileWithoutCounter(path(), kThree);
