@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "database.h"
+#include "keywordscan.h"
 #include "notesfile.h"
 #include "pendingrecord.h"
 #include "rowcounter.h"
@@ -38,11 +39,6 @@ int characterCount(std::string_view text) {
     return static_cast<int>(std::count_if(text.begin(), text.end(), [](char byte) {
         return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
     }));
-}
-
-// An empty or NULL field reads as a view with no data, which holds no keyword.
-bool containsBytes(std::string_view text, std::string_view keyword) {
-    return text.find(keyword) != std::string_view::npos;
 }
 
 // False for a record read where the file held none: every field absent.
@@ -542,9 +538,10 @@ std::optional<std::int64_t> NoteTable::scanFor(int field, std::string_view keywo
         openWorkConnection(reader, progress);
         Statement scan(reader.handle(), sql);
         scan.bind(1, fromRowid);
+        const KeywordScan search(keyword);
         std::int64_t read = 0;
         while (scan.step()) {
-            if (containsBytes(scan.text(1), keyword)) {
+            if (search.foundIn(scan.text(1))) {
                 found = scan.int64(0);
                 break;
             }
