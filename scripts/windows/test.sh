@@ -3,7 +3,8 @@
 # offscreen platform), then the packages as a user meets them - every DLL a program needs is in
 # the portable folder, the folder runs from a path with Chinese and spaces, a second copy ends
 # at once, import-jet.exe converts as the Linux tool does, and the installer installs,
-# upgrades and uninstalls keeping c.mdb. Exits non-zero on any failure.
+# upgrades and uninstalls keeping c.mdb - and last the program under wine on a real X display
+# with real input. Exits non-zero on any failure.
 #
 # usage: scripts/windows/test.sh [--mdbtools TARBALL]
 set -euo pipefail
@@ -137,3 +138,15 @@ check "the uninstaller leaves the notes" \
 
 echo "windows packages: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
+
+# The real-display suite: the portable folder under wine on an Xvfb with openbox of its own,
+# driven with real X input. It is a program of the Linux build, in that build's own folder.
+echo "windows tests: the program under wine on a real display" >&2
+notes_install_packages >&2
+notes_configure "${NOTES_TEST_OPTIONS[@]}" > /dev/null
+cmake --build "$NOTES_BUILD" --target wine_display_tests > /dev/null
+wine_x11="$build/wine-x11"
+rm -rf "$wine_x11"
+NOTES_WINE_X11_PREFIX="$wine_x11" NOTES_WINDOWS_PACKAGE="$build/packages/Ruxel备忘录" \
+    "$NOTES_BUILD/bin/wine_display_tests"
+WINEPREFIX="$wine_x11" wineserver -k 2> /dev/null || true
