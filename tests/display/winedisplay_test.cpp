@@ -91,6 +91,15 @@ protected:
         QThread::msleep(500);
     }
 
+    // With NOTES_WINE_SCREENSHOTS naming a folder, the screen as it is, for a person to look at.
+    void picture(const char* name) const {
+        const QString folder = qEnvironmentVariable("NOTES_WINE_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            desktop_.session().grabScreen().save(folder + u'/' + QString::fromUtf8(name) +
+                                                 QStringLiteral(".png"));
+        }
+    }
+
     testsupport::TempDir dir_;
     fs::path folder_;
     Desktop desktop_{display::session()};
@@ -107,6 +116,7 @@ TEST_F(WineDisplayTest, AddFindDeleteDeleteAllAndTheQuestionBeforeItEnds) {
     paste(*editor, QStringLiteral("火星移民计划"));
     desktop_.keys(*editor, {QStringLiteral("Tab")});
     desktop_.type(QStringLiteral("first note"));
+    picture("editor");
     answer(afterClick(*editor, kConfirmButton, kMessageName), {QStringLiteral("Return")});
     ASSERT_TRUE(desktop_.waitUntilGone(*editor, kWineWindowTimeoutMs));
     EXPECT_EQ(fileNotes(), (std::vector<Note>{{"火星移民计划", "first note"}}));
@@ -118,11 +128,14 @@ TEST_F(WineDisplayTest, AddFindDeleteDeleteAllAndTheQuestionBeforeItEnds) {
     paste(*search, QStringLiteral("移民"));
     desktop_.click(*search, kFindFromTheFirst);
     EXPECT_FALSE(desktop_.waitForWindow(kMessageName, kNoMessageMs)) << "the search found nothing";
+    picture("found");
     desktop_.keys(*search, {QStringLiteral("alt+F4")});
     ASSERT_TRUE(desktop_.waitUntilGone(*search, kWineWindowTimeoutMs));
 
     // 删除, Y to the question naming the note, OK on "删除成功".
-    answer(afterClick(main, kDeleteButton, kQuestionName), {QStringLiteral("y")});
+    const std::optional<WindowId> question = afterClick(main, kDeleteButton, kQuestionName);
+    picture("delete-question");
+    answer(question, {QStringLiteral("y")});
     answer(desktop_.waitForWindow(kMessageName, kWineWindowTimeoutMs), {QStringLiteral("Return")});
     EXPECT_TRUE(fileNotes().empty());
 
