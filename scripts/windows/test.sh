@@ -38,6 +38,11 @@ echo "windows tests: the cross-built tests under wine" >&2
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j"$(nproc)"
 
+# The Linux build's import-jet, which import-jet.exe is held against, and the display suite.
+notes_install_packages >&2
+notes_configure "${NOTES_TEST_OPTIONS[@]}" > /dev/null
+cmake --build "$NOTES_BUILD" --target import-jet wine_display_tests > /dev/null
+
 passed=0
 failed=0
 check() {  # check DESCRIPTION COMMAND...: one line, PASS or FAIL
@@ -101,17 +106,32 @@ check "newdb.exe makes a notes file under a Chinese name" \
 check "the file newdb.exe made is an empty notes file" \
     test "$(sqlite3 "$place/新的 笔记.mdb" 'SELECT n FROM c_count')" = 0
 
-# import-jet.exe against the Linux tool on the same Jet files: the same notes files, to the row.
-if [ -f "$folder/import-jet.exe" ] && [ -x "$root/build/bin/import-jet" ]; then
-    for fixture in "$root"/tests/tools/importjet/fixtures/*.mdb; do
-        name="$(basename "$fixture" .mdb)"
-        table="$(mdb-tables -1 "$fixture" | head -n 1)"
-        "$root/build/bin/import-jet" "$fixture" "$work/$name-linux.db" --table "$table" > /dev/null
+# import-jet.exe against the Linux tool on the same Jet files: the same notes files, to the row,
+# Chinese text from a Jet 4 file and from a Jet 3 file in code page 936 among them.
+# file|table|options|a text the table must hold
+imports=(
+    "dates-jet4.mdb|DateTest||Year 9999"
+    "northwind-jet3.mdb|Shippers||United Package"
+    "chinese-jet4.mdb|DateTest||火星"
+    "chinese-jet3-cp936.mdb|Shippers|--charset CP936|火星移 Express"
+)
+if [ -f "$folder/import-jet.exe" ]; then
+    for entry in "${imports[@]}"; do
+        IFS='|' read -r file table options text <<< "$entry"
+        fixture="$root/tests/tools/importjet/fixtures/$file"
+        name="${file%.mdb}"
+        # shellcheck disable=SC2086 # the options are words
+        "$NOTES_BUILD/bin/import-jet" "$fixture" "$work/$name-linux.db" --table "$table" $options > /dev/null
+        # shellcheck disable=SC2086
         "${packaged[@]}" "$folder/import-jet.exe" "$(windows_path "$fixture")" \
-            "$(windows_path "$work/$name-windows.db")" --table "$table" > /dev/null 2>&1 || true
-        check "import-jet.exe converts $name as the Linux tool does" \
+            "$(windows_path "$work/$name-windows.db")" --table "$table" $options > /dev/null 2>&1 || true
+        check "import-jet.exe converts $file as the Linux tool does" \
             cmp -s <(sqlite3 "$work/$name-linux.db" .dump) <(sqlite3 "$work/$name-windows.db" .dump)
+        check "import-jet.exe reads \"$text\" from $file" \
+            grep -qF "$text" <(sqlite3 "$work/$name-windows.db" 'SELECT * FROM c')
     done
+else
+    echo "import-jet.exe is not in the packages (the toolchain has no libmdb): its checks are left out"
 fi
 
 # The installer, silent, for the user: installs, keeps c.mdb on a reinstall, leaves it on uninstall.
@@ -142,9 +162,6 @@ echo "windows packages: $passed passed, $failed failed"
 # The real-display suite: the portable folder under wine on an Xvfb with openbox of its own,
 # driven with real X input. It is a program of the Linux build, in that build's own folder.
 echo "windows tests: the program under wine on a real display" >&2
-notes_install_packages >&2
-notes_configure "${NOTES_TEST_OPTIONS[@]}" > /dev/null
-cmake --build "$NOTES_BUILD" --target wine_display_tests > /dev/null
 wine_x11="$build/wine-x11"
 rm -rf "$wine_x11"
 NOTES_WINE_X11_PREFIX="$wine_x11" NOTES_WINDOWS_PACKAGE="$build/packages/Ruxel备忘录" \

@@ -110,6 +110,9 @@ TEST_F(RowCounterTest, ACountTheTableCannotHaveIsCountedAgainAndMended) {
     }
     for (const char* wrong : {"1000000000", "2147483646", "1001"}) {
         SCOPED_TRACE(wrong);
+        // The table's statements first: until they go, the file stays open (and on Windows
+        // cannot be removed).
+        table1.close();
         ado.close();
         std::filesystem::remove(path());
         testsupport::makeNotesFile(path(), thousand);
