@@ -16,15 +16,6 @@ using namespace Qt::StringLiterals;
 
 constexpr int kLargestSize = 1024;
 
-std::optional<int> parseSize(const char* text) {
-    bool isNumber = false;
-    const int size = QString::fromLocal8Bit(text).toInt(&isNumber);
-    if (!isNumber || size < 1 || size > kLargestSize) {
-        return std::nullopt;
-    }
-    return size;
-}
-
 bool writeSize(const QImage& picture, const QString& name, const QString& folder, int size) {
     const QString sizeFolder = u"%1/%2x%2/apps"_s.arg(folder).arg(size);
     const QString path = u"%1/%2.png"_s.arg(sizeFolder, name);
@@ -51,7 +42,7 @@ int main(int argc, char* argv[]) {
     const QString name = QString::fromLocal8Bit(argv[2]);
     const QString folder = QString::fromLocal8Bit(argv[3]);
     for (int index = 4; index < argc; ++index) {
-        const std::optional<int> size = parseSize(argv[index]);
+        const std::optional<int> size = parseIconSize(argv[index], kLargestSize);
         if (!size) {
             std::fprintf(stderr, "iconsizes: %s is no icon size (1 to %d pixels)\n", argv[index],
                          kLargestSize);

@@ -18,15 +18,6 @@ using namespace Qt::StringLiterals;
 
 constexpr int kLargestSize = 256;
 
-std::optional<int> parseSize(const char* text) {
-    bool isNumber = false;
-    const int size = QString::fromLocal8Bit(text).toInt(&isNumber);
-    if (!isNumber || size < 1 || size > kLargestSize) {
-        return std::nullopt;
-    }
-    return size;
-}
-
 void putLittleEndian(QByteArray& out, quint32 value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -74,7 +65,7 @@ int main(int argc, char* argv[]) {
     }
     std::vector<std::pair<int, QByteArray>> images;
     for (int index = 3; index < argc; ++index) {
-        const std::optional<int> size = parseSize(argv[index]);
+        const std::optional<int> size = parseIconSize(argv[index], kLargestSize);
         if (!size) {
             std::fprintf(stderr, "windowsicon: %s is no icon size (1 to %d pixels)\n", argv[index],
                          kLargestSize);

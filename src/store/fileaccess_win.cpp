@@ -43,6 +43,8 @@ int errnoOf(DWORD error) {
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
             return ENOSPC;
+        case ERROR_NOT_SAME_DEVICE:
+            return EXDEV;
         default:
             return EIO;
     }
@@ -115,6 +117,19 @@ int createNewFile(const std::string& path) {
     }
     ::CloseHandle(handle);
     return 0;
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the move fails on an existing target.
+int moveNoReplace(const std::string& from, const std::string& to) {
+    return ::MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : errnoOf(::GetLastError());
+}
+
+int linkNoReplace(const std::string& from, const std::string& to) {
+    return ::CreateHardLinkW(widePath(to).c_str(), widePath(from).c_str(), nullptr)
+               ? 0
+               : errnoOf(::GetLastError());
 }
 
 }  // namespace store

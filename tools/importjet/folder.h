@@ -21,10 +21,6 @@ public:
 // MoveFileExW written through (never over an existing file), which needs no folder sync.
 const Folder& systemFolder();
 
-// A hard link at `to`, refused when the name is taken (EEXIST): the fallback where the file
-// system cannot rename without replacing. 0, or the errno value it failed with.
-int linkNoReplace(const std::string& from, const std::string& to);
-
 // True for an error the disk gave (rather than a call refused): after one, a moved file may
 // not last a power cut.
 bool isDiskFailure(int error);

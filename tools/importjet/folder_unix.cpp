@@ -1,10 +1,11 @@
 #include "folder.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "fileaccess.h"
 
 namespace importjet {
 
@@ -13,9 +14,7 @@ namespace {
 class SystemFolder final : public Folder {
 public:
     int renameNoReplace(const std::string& from, const std::string& to) const override {
-        return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0
-                   ? 0
-                   : errno;
+        return store::moveNoReplace(from, to);
     }
 
     int sync(const std::string& folder) const override {
@@ -34,10 +33,6 @@ public:
 const Folder& systemFolder() {
     static const SystemFolder folder;
     return folder;
-}
-
-int linkNoReplace(const std::string& from, const std::string& to) {
-    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 bool isDiskFailure(int error) {

@@ -209,7 +209,7 @@ void NotesFileWriter::moveIntoPlace() const {
     }
     // A file system without renaming that refuses to replace: a hard link is refused as well
     // when the name is taken.
-    const int linked = linkNoReplace(temporary_.path, target_);
+    const int linked = store::linkNoReplace(temporary_.path, target_);
     if (linked != 0) {
         if (linked == EEXIST) {
             throw ImportError(taken);

@@ -42,4 +42,12 @@ std::optional<std::string> regularFileStart(const std::string& path, std::size_t
 // programs cannot both think they made it. 0, or the errno value it failed with.
 int createNewFile(const std::string& path);
 
+// Moves a file to a name that must be free (EEXIST when it is taken; EINVAL, ENOSYS or
+// EOPNOTSUPP where the file system cannot move without replacing). On Windows the move is
+// written through: on the disk when it returns. 0, or the errno value it failed with.
+int moveNoReplace(const std::string& from, const std::string& to);
+
+// A hard link at `to`, refused when the name is taken (EEXIST). 0, or the errno value.
+int linkNoReplace(const std::string& from, const std::string& to);
+
 }  // namespace store
