@@ -93,8 +93,9 @@ void Tad::createLayout() {
     Memo1->setAccessibleName(QString::fromUtf16(kContentAccessibleName));
     Memo1->setGeometry(40, 48, 361, 313);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Both scroll bars always, as a memo with both shows them: greyed while not needed.
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Enter starts a new line; Tab goes on to the next control.
     Memo1->setTabChangesFocus(true);
 

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QWindow>
 
@@ -634,6 +635,20 @@ TEST_F(EditorTest, EnterInTheTitleBoxConfirms) {
     EXPECT_THAT(boxes(), ElementsAre(messageBox(kAdded)));
     EXPECT_EQ(program().fileNotes(), plus(kFour, {"回车确认", "内容"}));
     EXPECT_FALSE(editor().isVisible());
+}
+
+// The content box shows both scroll bars always, greyed while the text fits: with a short note
+// as with one longer and wider than the box.
+TEST_F(EditorTest, TheContentBoxShowsBothScrollBarsAlways) {
+    startWith(kFour);
+    for (const QString& content :
+         {QStringLiteral("短"), QString(400, u'宽') + QString(QStringLiteral("\n")).repeated(60)}) {
+        open(Mode::Add);
+        typeKeys(memo(), content);
+        EXPECT_TRUE(memo().horizontalScrollBar()->isVisible());
+        EXPECT_TRUE(memo().verticalScrollBar()->isVisible());
+        cancel();
+    }
 }
 
 TEST_F(EditorTest, EnterInTheContentBoxStartsANewLine) {
