@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QStringBuilder>
+#include <QTextBoundaryFinder>
 #include <QValidator>
 
 #include <algorithm>
@@ -19,27 +20,24 @@ namespace platform {
 
 namespace {
 
-// Code units of text that a character starting at i takes: 2 for a surrogate pair.
-qsizetype characterLength(QStringView text, qsizetype i) {
-    const bool pair =
-        text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-    return pair ? 2 : 1;
-}
-
 qsizetype characterCount(QStringView text) {
     return text.size() -
            std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
 }
 
-// Length of the longest start of text, in whole characters, that the room holds after what
-// the box keeps of its text around it, `width` bytes and `characters` characters.
+// Length of the longest start of text, in whole characters as the user sees them (grapheme
+// clusters: an emoji with its modifier, a letter with its accent), that the room holds after
+// what the box keeps of its text around it, `width` bytes and `characters` characters.
 qsizetype fittingLength(QStringView text, const AnsiLineEdit::Room& room, qsizetype width,
                         qsizetype characters) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype length = 0;
-    while (length < text.size()) {
-        const qsizetype next = length + characterLength(text, length);
-        width += ansiWidth(text.sliced(length, next - length));
-        if (!room.holds(width, ++characters)) {
+    for (qsizetype next = graphemes.toNextBoundary(); next > length;
+         next = graphemes.toNextBoundary()) {
+        const QStringView cluster = text.sliced(length, next - length);
+        width += ansiWidth(cluster);
+        characters += characterCount(cluster);
+        if (!room.holds(width, characters)) {
             break;
         }
         length = next;

@@ -38,6 +38,10 @@ TEST_P(KeptOfEditTest, KeepsWhatFits) {
 }
 
 const QString kGrin = QString::fromUtf8("\xF0\x9F\x98\x80");  // beyond the basic plane: 4 bytes
+// One character as the user sees it, made of two: a thumb and its skin tone (8 bytes), a
+// letter and its accent (3 bytes).
+const QString kThumbWithTone = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
+const QString kAccentedE = QString::fromUtf8("e\xCC\x81");
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, KeptOfEditTest,
@@ -54,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"WiderTextMayNotGetMoreCharacters", "中文字中", "中文字ab", 5, "中文字a", 4},
         EditCase{"SurrogatePairIsKeptWhole", "ab", "abx" + kGrin, 5, "abx", 3},
         EditCase{"SurrogatePairThatFitsIsKept", "ab", "ab" + kGrin + "y", 5, "ab" + kGrin, 4},
+        // Cut at a whole character as the user sees it, never inside one.
+        EditCase{"EmojiWithItsModifierIsKeptWhole", "ab", "ab" + kThumbWithTone, 6, "ab", 2},
+        EditCase{"LetterWithItsAccentIsKeptWhole", "abcd", "abcd" + kAccentedE, 6, "abcd", 4},
+        EditCase{"LetterWithItsAccentThatFitsIsKept", "abc", "abc" + kAccentedE, 5,
+                 "abc" + kAccentedE, 5},
         // An undo may leave the cursor anywhere: then the common ends mark the change.
         EditCase{"CursorElsewhereFallsBackToTheCommonEnds", "ab", "a中文字b", 0, "a中文b", 3},
         // Repeated text is ambiguous; the cursor tells where the insertion went.
