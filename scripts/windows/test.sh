@@ -156,7 +156,7 @@ check "the uninstaller removes the program" test ! -f "$installed/Project1.exe"
 check "the uninstaller leaves the notes" \
     test "$(sqlite3 "$installed/c.mdb" 'SELECT "题目" FROM c')" = 留下
 
-echo "windows packages: $passed passed, $failed failed"
+echo "packages: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
 
 # The real-display suite: the portable folder under wine on an Xvfb with openbox of its own,
