@@ -969,15 +969,14 @@ std::optional<NoteTable::ShownRecord> NoteTable::currentRecord() {
 
 void NoteTable::remove() {
     requireOpen();
-    if (pending_ && pending_->isNew) {
+    if (const std::optional<ShownRecord> shown = currentRecord()) {
+        remove(*shown);
+    } else if (pendingIsNew()) {
+        // A new record pending is only dropped.
         cancel();
-        return;
-    }
-    if (count() == 0) {
+    } else {
         throw StoreError(tableInWords() + " 中没有记录可以删除");
     }
-    const std::int64_t rowid = rowidAt(current_);
-    remove(ShownRecord{rowid, currentValues()});
 }
 
 void NoteTable::remove(const ShownRecord& shown) {
