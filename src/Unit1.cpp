@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include <initializer_list>
@@ -51,6 +53,10 @@ constexpr QStringView kDeleted = u"删除成功";
 constexpr QStringView kChangedElsewhere = u"这条笔记已被其他程序修改, 没有删除任何内容";
 constexpr QStringView kAskDeleteAll = u"真的要全部删除吗?";
 constexpr QStringView kAllDeleted = u"已经全部删除";
+// How often a warning due after a box looks whether the box has gone.
+constexpr int kWarningAfterBoxMs = 100;
+constexpr QStringView kDiskErrorAfterWrite =
+    u"这次写入已经保存在文件中，但磁盘在写入之后报告了一个错误，断电时它可能丢失。请检查磁盘。";
 
 // What a screen reader calls the controls that show no caption of their own.
 constexpr auto kGridAccessibleName = u"笔记列表";
@@ -210,6 +216,8 @@ void Tform1::connectSignals() {
             barPanel0->clear();
         }
     });
+    connect(&DataSource1, &NoteModel::diskErrorAfterWrite, this, &Tform1::warnOfDiskErrorAfterWrite,
+            Qt::QueuedConnection);
     connect(Splitter2, &QSplitter::splitterMoved, this, [this](int gridWidth) {
         // A grid dragged this narrow would show nothing useful: it goes altogether.
         if (gridWidth > 0 && gridWidth <= kMinimumPaneWidth) {
@@ -273,6 +281,16 @@ void Tform1::gridRowChanged(int row) {
         dialogs_.showFailure(failure);
         cursorMoved(DataSource1.currentRow());
     }
+}
+
+// Told once the command that wrote has said what it did ("添加成功!" and the like), not over
+// its box.
+void Tform1::warnOfDiskErrorAfterWrite() {
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(kWarningAfterBoxMs, this, &Tform1::warnOfDiskErrorAfterWrite);
+        return;
+    }
+    dialogs_.message(kDiskErrorAfterWrite.toString());
 }
 
 // The cursor moved or its record changed: the grid and the content view follow.

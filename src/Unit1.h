@@ -72,6 +72,7 @@ private:
 
     void gridRowChanged(int row);
     void cursorMoved(int row);
+    void warnOfDiskErrorAfterWrite();
     void showContent();
 
     platform::Dialogs& dialogs_;

@@ -255,3 +255,7 @@ void NoteModel::currentChanged(int row) {
 void NoteModel::fileReopened() {
     emit fileReplaced();
 }
+
+void NoteModel::writtenDespiteDiskError() {
+    emit diskErrorAfterWrite();
+}

@@ -74,6 +74,8 @@ signals:
     void currentReadable();
     // The table opened the file another program put in the place of its own, or tried to.
     void fileReplaced();
+    // A write is in the file, but the disk reported an error once it was committed.
+    void diskErrorAfterWrite();
 
 private:
     using Row = std::vector<store::GridValue>;
@@ -85,6 +87,7 @@ private:
     void rowChanged(int row) override;
     void currentChanged(int row) override;
     void fileReopened() override;
+    void writtenDespiteDiskError() override;
 
     const Row* cachedRow(int row) const;
     void readAgainLater() const;

@@ -302,8 +302,16 @@ sqlite3* Database::handle() const {
 
 // SQLite reports a failed unlock only once the rest of the commit has gone through, the journal
 // gone: the write is in the file, and reporting it failed would have the user make it again.
-bool Database::committedDespite(const StoreError& error) const noexcept {
-    return error.resultCode() == SQLITE_IOERR_UNLOCK && watch_->committed;
+// Once the journal is gone the commit is through: what can still fail is the folder's sync
+// that makes the journal's going outlast a power cut, and the unlock.
+bool Database::failedAfterCommit(int resultCode) noexcept {
+    const bool failed =
+        (resultCode == SQLITE_IOERR_DIR_FSYNC || resultCode == SQLITE_IOERR_UNLOCK) &&
+        watch_->committed;
+    // An unlock that failed leaves nothing of the write at risk; an unsynced folder does.
+    diskErrorAfterCommit_ =
+        diskErrorAfterCommit_ || (failed && resultCode == SQLITE_IOERR_DIR_FSYNC);
+    return failed;
 }
 
 std::int64_t Database::runWrite(Statement& write) {
@@ -311,7 +319,7 @@ std::int64_t Database::runWrite(Statement& write) {
         write.run();
         return changes();
     } catch (const StoreError& error) {
-        if (!committedDespite(error)) {
+        if (!failedAfterCommit(error.resultCode())) {
             throw;
         }
         // SQLite counts no change for a statement that failed.
@@ -321,7 +329,7 @@ std::int64_t Database::runWrite(Statement& write) {
 
 void Database::exec(const char* sql) {
     const int rc = sqlite3_exec(handle(), sql, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_IOERR_UNLOCK && watch_->committed) {
+    if (failedAfterCommit(rc)) {
         return;
     }
     if (rc == SQLITE_INTERRUPT && stoppedForTime()) {

@@ -743,13 +743,17 @@ Posted NoteTable::post() {
         return Posted::AsShown;
     }
     requireFileAtPath();
+    forgetDiskErrorAfterWrite();
     try {
         reconnectForWriting();
+        Posted posted = Posted::AsShown;
         if (pending_->isNew) {
             postNew();
-            return Posted::AsShown;
+        } else {
+            posted = postChange();
         }
-        return postChange();
+        tellOfDiskErrorAfterWrite();
+        return posted;
     } catch (const StoreError& error) {
         if (pending_ && pending_->isNew) {
             showPendingRow();
@@ -992,11 +996,13 @@ void NoteTable::remove(const ShownRecord& shown) {
         throw StoreError(tableInWords() + " 中没有记录可以删除");
     }
     requireFileAtPath();
+    forgetDiskErrorAfterWrite();
     try {
         reconnectForWriting();
         // Deleted only while the file holds it as it was shown.
         if (!deleteShown(shown.rowid, shown.values)) {
             removeNotAsShown(shown.rowid, shown.values);
+            tellOfDiskErrorAfterWrite();
             return;
         }
     } catch (const NoteChangedElsewhere&) {
@@ -1004,6 +1010,7 @@ void NoteTable::remove(const ShownRecord& shown) {
     } catch (const StoreError& error) {
         failWriteReopening(error);
     }
+    tellOfDiskErrorAfterWrite();
     // The rows may have been read again since it was shown: it goes from where it stands now.
     std::optional<int> row;
     try {
@@ -1050,11 +1057,23 @@ bool NoteTable::deleteShown(std::int64_t rowid, const Values& shown) {
     return connection_.runWrite(deleteRow) == 1;
 }
 
+void NoteTable::tellOfDiskErrorAfterWrite() {
+    if (connection_.diskErrorAfterCommit() || diskErrorAfterWorkCommit_) {
+        notify([](TableObserver& o) { o.writtenDespiteDiskError(); });
+    }
+}
+
+void NoteTable::forgetDiskErrorAfterWrite() noexcept {
+    connection_.forgetDiskErrorAfterCommit();
+    diskErrorAfterWorkCommit_ = false;
+}
+
 void NoteTable::removeAll() {
     requireOpen();
     requireFileAtPath();
     refreshIfChangedElsewhere();
     settle();
+    forgetDiskErrorAfterWrite();
     // In one transaction, so that all go or none do; a batch at a time, to tell how far it is.
     WorkProgress progress(count());
     try {
@@ -1082,6 +1101,7 @@ void NoteTable::removeAll() {
             }
             writer.stopWhenRequested(nullptr);
             transaction.commit();
+            diskErrorAfterWorkCommit_ = writer.diskErrorAfterCommit();
         });
     } catch (const WorkStopped&) {
         throw;
@@ -1099,6 +1119,7 @@ void NoteTable::removeAll() {
         notify([removed](TableObserver& o) { o.rowsRemoved(0, removed); });
     }
     notify([](TableObserver& o) { o.currentChanged(-1); });
+    tellOfDiskErrorAfterWrite();
 }
 
 std::vector<GridValue> NoteTable::gridRow(int row) {

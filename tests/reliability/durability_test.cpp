@@ -23,6 +23,7 @@
 
 namespace {
 
+using testing::Contains;
 using testing::ElementsAreArray;
 using testsupport::FaultVfs;
 using testsupport::Note;
@@ -176,6 +177,17 @@ TEST_P(ReportedFailureTest, AnUnlockThatFailsAfterTheCommitLeavesTheWriteDone) {
         EXPECT_GT(at, 0) << "no unlock after the journal went";
         return at;
     });
+    EXPECT_FALSE(outcome.failed) << "a write in the file was reported failed";
+    EXPECT_THAT(SqliteFile(path()).notes(), ElementsAreArray(GetParam().after));
+}
+
+// With synchronous EXTRA SQLite syncs the journal's folder once the journal is gone: the
+// commit is through, and SQLite reports the failed sync as the statement's failure.
+TEST_P(ReportedFailureTest, AFolderSyncThatFailsAfterTheCommitLeavesTheWriteDone) {
+    const Outcome outcome = run(FaultVfs::Fault::FolderSyncFails, [](const auto&) { return 1; });
+    EXPECT_THAT(outcome.operations, Contains(FaultVfs::Operation{FaultVfs::Call::SyncFolder,
+                                                                 FaultVfs::FileRole::Folder}))
+        << "the write synced no folder";
     EXPECT_FALSE(outcome.failed) << "a write in the file was reported failed";
     EXPECT_THAT(SqliteFile(path()).notes(), ElementsAreArray(GetParam().after));
 }

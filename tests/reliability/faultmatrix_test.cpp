@@ -40,7 +40,9 @@
 #include "sqlitefile.h"
 #include "tempdir.h"
 #include "userinput.h"
+#include "windowtexts.h"
 #include "writepaths.h"
+#include "writesteps.h"
 
 namespace {
 
@@ -81,19 +83,28 @@ struct FaultMode {
     // Draws of the writes a power cut keeps at each failure point; 0: it keeps none.
     int seeds;
     int mostPoints;
-    // Failed at its syncs alone, each in turn: at any other call it waits for the next sync.
-    bool atSyncsOnly;
+    // Failed at calls of this kind alone, each in turn: at any other call it waits for the
+    // next of them.
+    std::optional<FaultVfs::Call> onlyAt;
 };
 
 const FaultMode kFaultModes[] = {
-    {"IoError", Fault::IoError, Duration::Persistent, false, 0, kMostFailurePoints, false},
-    {"IoErrorOnce", Fault::IoError, Duration::Transient, false, 0, kMostFailurePoints, false},
-    {"DiskFull", Fault::DiskFull, Duration::Persistent, false, 0, kMostFailurePoints, false},
+    {"IoError", Fault::IoError, Duration::Persistent, false, 0, kMostFailurePoints, {}},
+    {"IoErrorOnce", Fault::IoError, Duration::Transient, false, 0, kMostFailurePoints, {}},
+    {"DiskFull", Fault::DiskFull, Duration::Persistent, false, 0, kMostFailurePoints, {}},
     {"SyncLosesWrites", Fault::SyncLosesWrites, Duration::Transient, false, 0, kMostFailurePoints,
-     true},
-    {"PowerLoss", Fault::PowerLoss, Duration::Persistent, true, 0, kMostFailurePoints, false},
-    {"PowerLossKeepingSome", Fault::PowerLoss, Duration::Persistent, true, kSeedsPerPoint,
-     kMostSeededPoints, false},
+     FaultVfs::Call::Sync},
+    // The journal's folder synced once the journal is gone, after the commit.
+    {"FolderSyncFails", Fault::FolderSyncFails, Duration::Transient, false, 0, kMostFailurePoints,
+     FaultVfs::Call::SyncFolder},
+    {"PowerLoss", Fault::PowerLoss, Duration::Persistent, true, 0, kMostFailurePoints, {}},
+    {"PowerLossKeepingSome",
+     Fault::PowerLoss,
+     Duration::Persistent,
+     true,
+     kSeedsPerPoint,
+     kMostSeededPoints,
+     {}},
 };
 
 struct Cell {
@@ -156,7 +167,9 @@ public:
         row << "| " << cell.path->name << " | " << cell.mode->name << " | " << tally.points
             << " of " << tally.operations << " operations"
             << (tally.candidates < tally.operations
-                    ? " (its " + std::to_string(tally.candidates) + " syncs)"
+                    ? " (its " + std::to_string(tally.candidates) +
+                          (cell.mode->onlyAt == FaultVfs::Call::SyncFolder ? " folder syncs)"
+                                                                           : " syncs)")
                     : "")
             << (sampled ? " (evenly sampled)" : "")
             << (tally.seeds > 0 ? ", " + std::to_string(tally.seeds) + " seeds each" : "") << ": "
@@ -194,13 +207,13 @@ private:
 [[maybe_unused]] testing::Environment* const kMatrixTable =
     testing::AddGlobalTestEnvironment(new MatrixTable);
 
-// The numbers of the operations the mode may fail (every one, or the syncs), or `most` of them
-// evenly spread from the first to the last.
+// The numbers of the operations the mode may fail (every one, or those of its kind), or `most`
+// of them evenly spread from the first to the last.
 std::vector<int> failurePoints(const std::vector<FaultVfs::Operation>& operations,
                                const FaultMode& mode, int most) {
     std::vector<int> candidates;
     for (std::size_t i = 0; i < operations.size(); ++i) {
-        if (!mode.atSyncsOnly || operations[i].call == FaultVfs::Call::Sync) {
+        if (!mode.onlyAt || operations[i].call == *mode.onlyAt) {
             candidates.push_back(static_cast<int>(i) + 1);
         }
     }
@@ -213,6 +226,12 @@ std::vector<int> failurePoints(const std::vector<FaultVfs::Operation>& operation
         points.push_back(candidates[static_cast<std::size_t>(i * (count - 1) / (most - 1))]);
     }
     return points;
+}
+
+bool toldOfDiskErrorAfterWrite(const faultmatrix::RunningProgram& program) {
+    const auto& boxes = program.dialogs.shown();
+    return std::find(boxes.begin(), boxes.end(), faultmatrix::diskErrorAfterWriteWarning()) !=
+           boxes.end();
 }
 
 // Failed checks of the running test so far.
@@ -298,6 +317,16 @@ void FaultMatrixTest::runFailingAt(int failAt, std::optional<std::uint32_t> seed
 
     vfs_.arm(fault(), failAt, mode().duration);
     const Told told = path().write(run);
+    // Told done with the warning that the disk failed after the write, which a power cut may
+    // then take back, as the warning says.
+    const bool warnedOfPowerCut = run.program && toldOfDiskErrorAfterWrite(*run.program);
+    if (warnedOfPowerCut) {
+        EXPECT_GT(vfs_.failureCount(), 0) << "a disk error was told where the disk reported none";
+    } else if (mode().fault == Fault::FolderSyncFails && told == Told::Done && run.program &&
+               path().doneMeansWritten) {
+        EXPECT_EQ(vfs_.failureCount(), 0)
+            << "the folder's sync failed after the write, and the user was not told";
+    }
     tally.hit += vfs_.failureCount() > 0 ? 1 : 0;
     (told == Told::Done ? tally.toldDone : tally.toldFailed) += 1;
     if (mode().powerCut) {
@@ -324,7 +353,7 @@ void FaultMatrixTest::runFailingAt(int failAt, std::optional<std::uint32_t> seed
         << "the file holds part of the write\n  found:  " << describeState(found)
         << "\n  before: " << describeState(reference.before)
         << "\n  after:  " << describeState(reference.after);
-    if (told == Told::Done && path().doneMeansWritten) {
+    if (told == Told::Done && path().doneMeansWritten && !(mode().powerCut && warnedOfPowerCut)) {
         EXPECT_EQ(holds, Holds::WholeWrite) << "the user was told of a write the file lacks";
     }
     if (run.program) {
@@ -372,12 +401,11 @@ TEST_P(FaultMatrixTest, EveryFailurePointLeavesAWholeFileAndTheWriteThenGoesThro
 
     Tally tally;
     tally.operations = operations;
-    tally.candidates =
-        mode().atSyncsOnly
-            ? static_cast<int>(
-                  std::count_if(reference.operations.begin(), reference.operations.end(),
-                                [](const auto& step) { return step.call == FaultVfs::Call::Sync; }))
-            : operations;
+    const std::optional<FaultVfs::Call> onlyAt = mode().onlyAt;
+    tally.candidates = onlyAt ? static_cast<int>(std::count_if(
+                                    reference.operations.begin(), reference.operations.end(),
+                                    [&](const auto& step) { return step.call == *onlyAt; }))
+                              : operations;
     // A path of thousands of operations samples fewer of them than a mode would.
     const int most = path().mostFailurePoints > 0
                          ? std::min(path().mostFailurePoints, mode().mostPoints)

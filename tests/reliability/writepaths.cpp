@@ -103,7 +103,15 @@ QString countLineFor(int count) {
 
 std::vector<Entry> boxesSince(const RunningProgram& program, std::size_t first) {
     const std::vector<Entry>& shown = program.dialogs.shown();
-    return {shown.begin() + static_cast<std::ptrdiff_t>(first), shown.end()};
+    std::vector<Entry> boxes;
+    std::copy_if(shown.begin() + static_cast<std::ptrdiff_t>(first), shown.end(),
+                 std::back_inserter(boxes),
+                 [](const Entry& box) { return box != diskErrorAfterWriteWarning(); });
+    return boxes;
+}
+
+Entry diskErrorAfterWriteWarning() {
+    return {Kind::Message, QString::fromUtf8(texts::kDiskErrorAfterWrite)};
 }
 
 void expectWindowsShowStore(const RunningProgram& program) {
@@ -192,7 +200,6 @@ Told confirmAddThenQuit(WriteRun& run) {
     run.program.reset();
     return told;
 }
-
 
 Told confirmModify(WriteRun& run) {
     return confirmEditor(run, kModified, false);

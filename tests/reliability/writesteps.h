@@ -29,8 +29,10 @@ QString addedTitle();
 QString addedContent();
 
 QString countLineFor(int count);
-// The boxes shown since the first-th.
+// The boxes shown from the first-th on, but for the warning of a disk error after a write,
+// which comes after whatever the command says and is looked for on its own.
 std::vector<Entry> boxesSince(const RunningProgram& program, std::size_t first);
+Entry diskErrorAfterWriteWarning();
 // The grid's rows and current row against the store's.
 void expectWindowsShowStore(const RunningProgram& program);
 // A failure box naming the notes file, as every failure the program reports names it.

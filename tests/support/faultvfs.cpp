@@ -83,11 +83,12 @@ int ioErrorCode(Call call) {
             return SQLITE_IOERR_SHMMAP;
         case Call::ShmLock:
             return SQLITE_IOERR_SHMLOCK;
+        case Call::SyncFolder:
+            return SQLITE_IOERR_DIR_FSYNC;
         case Call::FileControl:
         case Call::ShmBarrier:
         case Call::ShmUnmap:
         case Call::Rename:
-        case Call::SyncFolder:
             break;
     }
     return SQLITE_IOERR;
@@ -466,6 +467,9 @@ int FaultVfs::Impl::fault(Call call, FileRole role, bool grows) {
         case Fault::SyncLosesWrites:
             fails = call == Call::Sync && (persistent || failures_ == 0);
             break;
+        case Fault::FolderSyncFails:
+            fails = call == Call::SyncFolder && (persistent || failures_ == 0);
+            break;
     }
     if (!fails) {
         return SQLITE_OK;
@@ -671,6 +675,14 @@ int FaultVfs::Impl::remove(sqlite3_vfs* vfs, const char* name, int syncDirectory
         self.folderChanges_.push_back({FolderChange::Kind::Delete, name, {}, std::move(*onDisk)});
     }
     if (rc == SQLITE_OK && syncDirectory != 0) {
+        // The folder's sync is a call of its own, made once the file is gone: failed, the
+        // delete stands but may not outlast a power cut, as with "unix" (SQLITE_IOERR_DIR_FSYNC).
+        if (role) {
+            if (const int failed = self.fault(Call::SyncFolder, FileRole::Folder);
+                failed != SQLITE_OK) {
+                return failed;
+            }
+        }
         self.folderSynced(folderOf(name));
     }
     return rc;

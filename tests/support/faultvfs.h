@@ -18,8 +18,9 @@
 //
 // Counted, from arm() on, on a main database file, its rollback journal and its WAL: xOpen,
 // xRead, xWrite, xSync, xTruncate, xDelete, xFileSize, xLock, xUnlock, xCheckReservedLock,
-// xFileControl and xAccess, and on the database file the shared-memory calls of a WAL (xShmMap,
-// xShmLock, xShmBarrier, xShmUnmap, passed on to "unix", whose -shm file they use). Temporary
+// xFileControl and xAccess, the folder's sync an xDelete asks for, and on the database file
+// the shared-memory calls of a WAL (xShmMap, xShmLock, xShmBarrier, xShmUnmap, passed on to
+// "unix", whose -shm file they use). Temporary
 // files - a temporary database or journal, a statement's subjournal - are counted too, each
 // under a role of its own, but written straight to the disk: they do not outlive a power loss
 // anyway. A program that moves a file into place itself makes its rename and its folder's sync
@@ -63,8 +64,9 @@ public:
         None,
         // The call fails with its own I/O error: SQLITE_IOERR_READ for xRead, _WRITE, _FSYNC,
         // _TRUNCATE, _DELETE, _FSTAT for xFileSize, _LOCK, _UNLOCK, _CHECKRESERVEDLOCK,
-        // _ACCESS, _SHMMAP, _SHMLOCK; SQLITE_CANTOPEN for xOpen; EIO for a rename or a folder's
-        // sync. An unlock (xUnlock, or xShmLock unlocking) is still done: SQLite takes the lock
+        // _ACCESS, _SHMMAP, _SHMLOCK, _DIR_FSYNC for the folder's sync a delete asks for;
+        // SQLITE_CANTOPEN for xOpen; EIO for a rename or syncFolder(). An unlock (xUnlock, or
+        // xShmLock unlocking) is still done: SQLite takes the lock
         // as gone whatever it is told and never asks again, so a lock kept would outlast what
         // any disk does. xFileControl, xShmBarrier and xShmUnmap, which have no error of their
         // own (most file controls are hints whose result SQLite does not look at), never fail.
@@ -82,6 +84,11 @@ public:
         // back failed: the disk keeps what it had, and reads show it. When the n-th call is no
         // xSync, the fault waits for the next one.
         SyncLosesWrites,
+        // A folder's sync fails: one a delete asks for (SQLite's of its journal, once the
+        // commit is through, when synchronous is EXTRA) with SQLITE_IOERR_DIR_FSYNC after the
+        // file is gone, one through syncFolder() with EIO. The folder's changes stay unsynced.
+        // When the n-th call is no folder's sync, the fault waits for the next one.
+        FolderSyncFails,
     };
     // Whether a fault, once it has hit, fails every later call it applies to (a disk that
     // stays broken until the test removes the fault) or that one call alone.

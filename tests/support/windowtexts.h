@@ -15,6 +15,9 @@ inline constexpr const char* kDuplicate = "该题目已经存在,请更改题目
 inline constexpr const char* kSavedAsNew =
     "这条笔记已被其他程序修改或删除, 您的修改已另存为一条新笔记";
 inline constexpr const char* kWriteFailed = "在添加过程中发生错误,请检查您的内容是否过多";
+// After the success of an add, a modify or a delete the disk failed once it was in the file.
+inline constexpr const char* kDiskErrorAfterWrite =
+    "这次写入已经保存在文件中，但磁盘在写入之后报告了一个错误，断电时它可能丢失。请检查磁盘。";
 
 // The delete commands.
 inline constexpr const char* kDeleted = "删除成功";

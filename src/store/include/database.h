@@ -63,10 +63,15 @@ public:
     // The raw handle for the store's statements; throws while the connection is closed.
     sqlite3* handle() const;
     // Runs SQL, or a write statement to its end, which returns the rows of table c it changed.
-    // A write that SQLite reports failed once it has committed - an unlock that failed after
-    // the journal was gone - is done, as it is in the file.
+    // A write that SQLite reports failed once it has committed - the folder's sync or the
+    // unlock that failed after the journal was gone - is done, as it is in the file.
     void exec(const char* sql);
     std::int64_t runWrite(Statement& write);
+    // Whether the disk reported an error after a write of this connection was committed,
+    // since the last forgetDiskErrorAfterCommit(): the write is in the file, but a power cut
+    // may take it back.
+    bool diskErrorAfterCommit() const noexcept { return diskErrorAfterCommit_; }
+    void forgetDiskErrorAfterCommit() noexcept { diskErrorAfterCommit_ = false; }
 
     // How long a statement waits for another process's lock before failing, unless
     // setBusyTimeout() says otherwise.
@@ -123,7 +128,7 @@ private:
 
     static std::unique_ptr<sqlite3, Close> openHandle(const std::string& path);
     void watch();
-    bool committedDespite(const StoreError& error) const noexcept;
+    bool failedAfterCommit(int resultCode) noexcept;
 
     // Before the handle, so that it outlives every callback the handle makes.
     std::unique_ptr<Watch> watch_;
@@ -132,6 +137,7 @@ private:
     // Which file was opened, taken just after SQLite opened it.
     std::optional<FileIdentity> identity_;
     int busyTimeoutMs_ = kBusyTimeoutMs;
+    bool diskErrorAfterCommit_ = false;
 };
 
 }  // namespace store

@@ -78,6 +78,9 @@ public:
     // The table opened the file now at its path, or tried to: another program replaced the one
     // it had.
     virtual void fileReopened() {}
+    // A write went into the file, and the disk reported an error after its commit (the sync of
+    // the journal's folder): the write is done, but a power cut may yet take it back.
+    virtual void writtenDespiteDiskError() {}
 };
 
 class NoteTable {
@@ -259,6 +262,8 @@ private:
     bool deleteShown(std::int64_t rowid, const Values& shown);
     void removeNotAsShown(std::int64_t rowid, const Values& shown);
     [[noreturn]] void failWrite(const std::exception& cause) const;
+    void forgetDiskErrorAfterWrite() noexcept;
+    void tellOfDiskErrorAfterWrite();
     [[noreturn]] void failWriteReopening(const StoreError& error);
     void showPendingRow();
     void hidePendingRow();
@@ -293,6 +298,8 @@ private:
     std::vector<TableObserver*> observers_;
     WorkRunner* runner_;
     bool busy_ = false;
+    // Told by delete-all's own connection.
+    bool diskErrorAfterWorkCommit_ = false;
 };
 
 }  // namespace store
