@@ -327,6 +327,10 @@ std::int64_t Database::runWrite(Statement& write) {
     }
 }
 
+std::int64_t Database::tableRowsChanged() const noexcept {
+    return watch_->tableRowsChanged;
+}
+
 void Database::exec(const char* sql) {
     const int rc = sqlite3_exec(handle(), sql, nullptr, nullptr, nullptr);
     if (failedAfterCommit(rc)) {

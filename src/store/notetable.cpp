@@ -797,15 +797,21 @@ void NoteTable::postNew() {
     if (count() > 0) {
         rowidAt(count() - 1);
     }
+    std::int64_t rowid = 0;
     {
-        ResetGuard reset(insert);
-        int parameter = 1;
-        for (const int field : assigned) {
-            insert.bind(parameter++, *pending_->values[static_cast<std::size_t>(field)]);
+        Transaction transaction(connection_, Transaction::Kind::Immediate);
+        {
+            ResetGuard reset(insert);
+            int parameter = 1;
+            for (const int field : assigned) {
+                insert.bind(parameter++, *pending_->values[static_cast<std::size_t>(field)]);
+            }
+            requireOneRowChanged(connection_.runWrite(insert));
         }
-        connection_.runWrite(insert);
+        rowid = connection_.lastInsertRowid();
+        requireReadsBack(rowid, pending_->values);
+        transaction.commit();
     }
-    const std::int64_t rowid = connection_.lastInsertRowid();
     const std::uint32_t hash = pendingTitleHash();
     pending_.reset();
     hidePendingRow();
@@ -871,7 +877,33 @@ bool NoteTable::updateShown(std::int64_t rowid, const std::vector<int>& assigned
     }
     update.bind(parameter, rowid);
     bindValues(update, parameter + 1, *pending_->shown);
-    return connection_.runWrite(update) == 1;
+    const std::int64_t changed = connection_.runWrite(update);
+    if (changed == 0) {
+        return false;
+    }
+    requireOneRowChanged(changed);
+    requireReadsBack(rowid, pending_->values);
+    return true;
+}
+
+// Exactly the one row the write is for changed, its triggers' writes counted.
+void NoteTable::requireOneRowChanged(std::int64_t changed) const {
+    if (changed != 1 || connection_.tableRowsChanged() != 1) {
+        throw WriteChangedBySchema();
+    }
+}
+
+// The row holds the values written, read as the windows read them.
+void NoteTable::requireReadsBack(std::int64_t rowid, const Values& written) {
+    const std::optional<Values> found = readRecord(rowid);
+    if (!found) {
+        throw WriteChangedBySchema();
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] && (*found)[i] != written[i]) {
+            throw WriteChangedBySchema();
+        }
+    }
 }
 
 // A change is written only to the record the user saw, as they saw it: at its rowid, or, when
@@ -884,6 +916,8 @@ Posted NoteTable::postChange() {
     takeShownValues();
     const Values& shown = *pending_->shown;
     const std::int64_t seenAt = pending_->rowid;
+    // One transaction: what is found as shown is what is written.
+    Transaction transaction(connection_, Transaction::Kind::Immediate);
     // With nothing assigned nothing is written, as long as the file still holds what was shown.
     const bool inPlace =
         assigned.empty() ? readRecord(seenAt) == shown : updateShown(seenAt, assigned);
@@ -891,8 +925,9 @@ Posted NoteTable::postChange() {
     Posted posted = Posted::AsShown;
     if (!inPlace) {
         written = rowidShowing(shown);
+        // Found as shown, yet the update changed nothing: the file's schema skipped it.
         if (written && !assigned.empty() && !updateShown(*written, assigned)) {
-            written.reset();
+            throw WriteChangedBySchema();
         }
         // A record never read and gone, with nothing assigned, leaves nothing to keep.
         const bool anythingToKeep = !assigned.empty() || holdsAnyValue(shown);
@@ -901,6 +936,7 @@ Posted NoteTable::postChange() {
             posted = Posted::AsNewNote;
         }
     }
+    transaction.commit();
     const bool titleChanged =
         pending_->values[static_cast<std::size_t>(schema_->titleField)].has_value();
     const std::uint32_t hash = pendingTitleHash();
@@ -933,8 +969,10 @@ std::int64_t NoteTable::insertAsShownWithChange() {
     Statement& insert = statements_->writes.insert(every);
     ResetGuard reset(insert);
     bindValues(insert, 1, values);
-    connection_.runWrite(insert);
-    return connection_.lastInsertRowid();
+    requireOneRowChanged(connection_.runWrite(insert));
+    const std::int64_t rowid = connection_.lastInsertRowid();
+    requireReadsBack(rowid, values);
+    return rowid;
 }
 
 void NoteTable::cancel() {
@@ -997,20 +1035,26 @@ void NoteTable::remove(const ShownRecord& shown) {
     }
     requireFileAtPath();
     forgetDiskErrorAfterWrite();
+    std::optional<NotAsShown> notAsShown;
     try {
         reconnectForWriting();
+        Transaction transaction(connection_, Transaction::Kind::Immediate);
         // Deleted only while the file holds it as it was shown.
         if (!deleteShown(shown.rowid, shown.values)) {
-            removeNotAsShown(shown.rowid, shown.values);
-            tellOfDiskErrorAfterWrite();
-            return;
+            notAsShown = removeNotAsShown(shown.rowid, shown.values);
         }
-    } catch (const NoteChangedElsewhere&) {
-        throw;
+        transaction.commit();
     } catch (const StoreError& error) {
         failWriteReopening(error);
     }
     tellOfDiskErrorAfterWrite();
+    if (notAsShown) {
+        reloadRows(std::nullopt);
+        if (*notAsShown == NotAsShown::Replaced) {
+            throw NoteChangedElsewhere();
+        }
+        return;
+    }
     // The rows may have been read again since it was shown: it goes from where it stands now.
     std::optional<int> row;
     try {
@@ -1039,14 +1083,15 @@ void NoteTable::remove(const ShownRecord& shown) {
 // program changed the record, or put one of its own in its place - stays, and the user is
 // told; a record gone already is what the user asked for. The rows are read again in every
 // case.
-void NoteTable::removeNotAsShown(std::int64_t rowid, const Values& shown) {
-    const std::optional<std::int64_t> moved = rowidShowing(shown);
-    const bool deleted = moved && deleteShown(*moved, shown);
-    const bool replaced = !deleted && readRecord(rowid).has_value();
-    reloadRows(std::nullopt);
-    if (replaced) {
-        throw NoteChangedElsewhere();
+NoteTable::NotAsShown NoteTable::removeNotAsShown(std::int64_t rowid, const Values& shown) {
+    if (const std::optional<std::int64_t> moved = rowidShowing(shown)) {
+        // Found as shown, yet the delete changed nothing: the file's schema skipped it.
+        if (!deleteShown(*moved, shown)) {
+            throw WriteChangedBySchema();
+        }
+        return NotAsShown::Deleted;
     }
+    return readRecord(rowid) ? NotAsShown::Replaced : NotAsShown::Gone;
 }
 
 bool NoteTable::deleteShown(std::int64_t rowid, const Values& shown) {
@@ -1054,7 +1099,12 @@ bool NoteTable::deleteShown(std::int64_t rowid, const Values& shown) {
     ResetGuard reset(deleteRow);
     deleteRow.bind(1, rowid);
     bindValues(deleteRow, 2, shown);
-    return connection_.runWrite(deleteRow) == 1;
+    const std::int64_t changed = connection_.runWrite(deleteRow);
+    if (changed == 0) {
+        return false;
+    }
+    requireOneRowChanged(changed);
+    return true;
 }
 
 void NoteTable::tellOfDiskErrorAfterWrite() {

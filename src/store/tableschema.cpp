@@ -176,7 +176,7 @@ std::string TableSchema::selectAllRowids(bool withTitles) const {
 
 std::string TableSchema::insert(const std::vector<int>& assigned) const {
     if (assigned.empty()) {
-        return "INSERT INTO " + table() + " DEFAULT VALUES";
+        return "INSERT OR ABORT INTO " + table() + " DEFAULT VALUES";
     }
     std::string names;
     std::string values;
@@ -185,7 +185,7 @@ std::string TableSchema::insert(const std::vector<int>& assigned) const {
                  quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name);
         values += values.empty() ? "?" : ", ?";
     }
-    return "INSERT INTO " + table() + " (" + names + ") VALUES (" + values + ")";
+    return "INSERT OR ABORT INTO " + table() + " (" + names + ") VALUES (" + values + ")";
 }
 
 std::string TableSchema::holdsValues(int first) const {
@@ -207,7 +207,7 @@ std::string TableSchema::updateShown(const std::vector<int>& assigned) const {
                        quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name) + " = ?" +
                        std::to_string(parameter++);
     }
-    return "UPDATE " + table() + " SET " + assignments + " WHERE " + rowid + " = ?" +
+    return "UPDATE OR ABORT " + table() + " SET " + assignments + " WHERE " + rowid + " = ?" +
            std::to_string(parameter) + " AND " + holdsValues(parameter + 1);
 }
 

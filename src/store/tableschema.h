@@ -43,6 +43,8 @@ struct TableSchema {
     // Every rowid in order, with the title beside it when asked for (NULL otherwise).
     std::string selectAllRowids(bool withTitles) const;
     // A new row with the given fields, as parameters in their order; DEFAULT VALUES for none.
+    // The insert and the update abort on a conflict whatever clause the table's constraints
+    // name: a REPLACE would delete another note unseen, an IGNORE drop the write unsaid.
     std::string insert(const std::vector<int>& assigned) const;
     // The given fields of the row whose rowid is the parameter after them and whose fields,
     // every one, hold the values of the parameters after that: a row as it was shown.

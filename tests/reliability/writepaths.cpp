@@ -146,6 +146,19 @@ void makeFileWithoutCounter(const std::string& path) {
     testsupport::makeNotesFileWithoutCounter(path, startingNotes());
 }
 
+// The starting notes in a table whose constraints name conflict clauses: a write that met them
+// would delete another note (REPLACE) or be dropped (IGNORE). The matrix's writes meet none.
+void makeFileWithConflictClauses(const std::string& path) {
+    SqliteFile file(path);
+    file.exec(R"(CREATE TABLE c ("题目" VARCHAR(50) UNIQUE ON CONFLICT REPLACE, )"
+              R"("内容" TEXT UNIQUE ON CONFLICT IGNORE))");
+    file.exec("BEGIN");
+    for (const Note& note : startingNotes()) {
+        file.insert(note);
+    }
+    file.exec("COMMIT");
+}
+
 // The starting file, put in WAL mode by SQLite's shell, which leaves it so.
 void makeWalFile(const std::string& path) {
     makeStartingFile(path);
@@ -538,6 +551,10 @@ const std::vector<WritePath>& writePaths() {
          confirmModifyOfAGoneNote, addKeptNoteAgain, true},
         {"importJet", noFile, nothingBefore, importNotes, nullptr, true},
         {"addInWalFile", makeWalFile, openForAdd, confirmAddThenQuit, addAgainUnlessListed, true},
+        {"addUnderConflictClauses", makeFileWithConflictClauses, openForAdd, confirmAdd, nullptr,
+         true},
+        {"modifyUnderConflictClauses", makeFileWithConflictClauses, openTargetForModify,
+         confirmModify, nullptr, true},
         {"importJetTool", noFile, nothingBefore, importJetFile, importJetFileAgain, true},
         // A record the file refused, pending in the main window: settled by the user's next
         // move, or dropped.

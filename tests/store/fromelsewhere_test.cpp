@@ -214,4 +214,92 @@ TEST_F(FileFromElsewhereTest, ATriggerWritingIntoAShadowTableIsRefused) {
     EXPECT_EQ(table1.gridRow(0).at(0).text, "一");
 }
 
+// A schema that changes what a write does - a conflict clause that drops the new row or
+// deletes another note, a trigger that skips the row or writes other notes - fails the write
+// before it is committed: nothing of it is in the file, and nothing else changed.
+struct ChangedWriteCase {
+    const char* name;
+    // The note table and what comes with it; the two notes are put in after it.
+    std::vector<std::string> schema;
+    std::function<void(store::NoteTable&)> write;
+};
+
+class ChangedWriteTest : public FileFromElsewhereTest,
+                         public testing::WithParamInterface<ChangedWriteCase> {};
+
+TEST_P(ChangedWriteTest, FailsTheWriteAndLeavesTheFileAsItWas) {
+    {
+        SqliteFile file(path());
+        for (const std::string& sql : GetParam().schema) {
+            file.exec(sql);
+        }
+        file.exec(R"(INSERT INTO c ("题目", "内容") VALUES ('一', '1'), ('二', '2'))");
+    }
+    ado.open(path());
+    table1.open();
+
+    const std::string message = failureOf([&] { GetParam().write(table1); });
+
+    EXPECT_THAT(message, HasSubstr("无法写入数据库文件 " + path()));
+    EXPECT_THAT(fileNotes(), ElementsAreArray(kTwo));
+    EXPECT_EQ(integrity(), "ok");
+    EXPECT_EQ(table1.count(), 2);
+}
+
+constexpr const char* kNoteTable = R"(CREATE TABLE c ("题目" VARCHAR(50), "内容" TEXT))";
+constexpr const char* kContentReplaces =
+    R"(CREATE TABLE c ("题目" VARCHAR(50), "内容" TEXT UNIQUE ON CONFLICT REPLACE))";
+constexpr const char* kContentIgnores =
+    R"(CREATE TABLE c ("题目" VARCHAR(50), "内容" TEXT UNIQUE ON CONFLICT IGNORE))";
+
+void addWithContentOfTheFirst(store::NoteTable& table) {
+    table.append();
+    table.setField("题目", "三");
+    table.setField("内容", "1");
+    table.post();
+}
+
+void modifyToContentOfTheSecond(store::NoteTable& table) {
+    table.beginEdit();
+    table.setField("内容", "2");
+    table.post();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemas, ChangedWriteTest,
+    testing::Values(
+        ChangedWriteCase{"AddReplacingANote", {kContentReplaces}, addWithContentOfTheFirst},
+        ChangedWriteCase{"AddIgnored", {kContentIgnores}, addWithContentOfTheFirst},
+        ChangedWriteCase{"AddSkippedByATrigger",
+                         {kNoteTable,
+                          "CREATE TRIGGER t BEFORE INSERT ON c WHEN NEW.\"题目\" = "
+                          "'三' BEGIN SELECT RAISE(IGNORE); END"},
+                         add},
+        ChangedWriteCase{"AddDeletingAnotherNote",
+                         {kNoteTable,
+                          "CREATE TRIGGER t AFTER INSERT ON c WHEN NEW.\"题目\" = '三' "
+                          "BEGIN DELETE FROM c WHERE \"题目\" = '二'; END"},
+                         add},
+        ChangedWriteCase{"ModifyReplacingANote", {kContentReplaces}, modifyToContentOfTheSecond},
+        ChangedWriteCase{"ModifyIgnored", {kContentIgnores}, modifyToContentOfTheSecond},
+        ChangedWriteCase{
+            "ModifySkippedByATrigger",
+            {kNoteTable, "CREATE TRIGGER t BEFORE UPDATE ON c BEGIN SELECT RAISE(IGNORE); END"},
+            modify},
+        ChangedWriteCase{"ModifyChangingAnotherNote",
+                         {kNoteTable,
+                          "CREATE TRIGGER t AFTER UPDATE ON c WHEN NEW.\"题目\" = "
+                          "'一' BEGIN UPDATE c SET \"内容\" = 'x' WHERE \"题目\" "
+                          "= '二'; END"},
+                         modify},
+        ChangedWriteCase{
+            "DeleteSkippedByATrigger",
+            {kNoteTable, "CREATE TRIGGER t BEFORE DELETE ON c BEGIN SELECT RAISE(IGNORE); END"},
+            [](store::NoteTable& table) { table.remove(); }},
+        ChangedWriteCase{
+            "DeleteDeletingAnotherNote",
+            {kNoteTable, "CREATE TRIGGER t AFTER DELETE ON c BEGIN DELETE FROM c; END"},
+            [](store::NoteTable& table) { table.remove(); }}),
+    testsupport::CaseName());
+
 }  // namespace

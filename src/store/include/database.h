@@ -82,6 +82,8 @@ public:
 
     // Rows the last write changed.
     std::int64_t changes() const;
+    // Rows of table c the last statement inserted, updated or deleted, its triggers' included.
+    std::int64_t tableRowsChanged() const noexcept;
     // The rowid of the last row inserted.
     std::int64_t lastInsertRowid() const;
     // While set, a statement stops with SQLITE_INTERRUPT soon after progress is asked to stop.
