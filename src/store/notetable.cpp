@@ -875,8 +875,16 @@ bool NoteTable::updateShown(std::int64_t rowid, const std::vector<int>& assigned
     for (const int field : assigned) {
         update.bind(parameter++, *pending_->values[static_cast<std::size_t>(field)]);
     }
-    update.bind(parameter, rowid);
-    bindValues(update, parameter + 1, *pending_->shown);
+    update.bind(parameter++, rowid);
+    const Values& shown = *pending_->shown;
+    for (const int field : assigned) {
+        const std::optional<std::string>& value = shown[static_cast<std::size_t>(field)];
+        if (value) {
+            update.bind(parameter++, *value);
+        } else {
+            update.bindNull(parameter++);
+        }
+    }
     const std::int64_t changed = connection_.runWrite(update);
     if (changed == 0) {
         return false;
@@ -906,11 +914,12 @@ void NoteTable::requireReadsBack(std::int64_t rowid, const Values& written) {
     }
 }
 
-// A change is written only to the record the user saw, as they saw it: at its rowid, or, when
-// another program gave it another, wherever the file holds it. When the file holds it no more
-// (another program changed or deleted it), the change is kept as a record of its own, the
-// fields not changed as they were shown: nothing the user wrote is lost, and nothing another
-// program wrote is overwritten.
+// A change is written only to the record the user saw, its written fields as they saw them: at
+// its rowid, or, when another program gave it another, wherever the file holds it. A field the
+// change does not write keeps what another program put there since (a sync tool's timestamp).
+// When the file holds it no more (another program changed a field the change writes, or
+// deleted it), the change is kept as a record of its own, the fields not changed as they were
+// shown: nothing the user wrote is lost, and nothing another program wrote is overwritten.
 Posted NoteTable::postChange() {
     const std::vector<int> assigned = pending_->assignedFields();
     takeShownValues();

@@ -189,11 +189,20 @@ std::string TableSchema::insert(const std::vector<int>& assigned) const {
 }
 
 std::string TableSchema::holdsValues(int first) const {
+    std::vector<int> every(fields.size());
+    for (std::size_t i = 0; i < every.size(); ++i) {
+        every[i] = static_cast<int>(i);
+    }
+    return holdsValues(every, first);
+}
+
+std::string TableSchema::holdsValues(const std::vector<int>& which, int first) const {
     std::string condition;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string parameter = "?" + std::to_string(first + static_cast<int>(i));
+    int parameter = first;
+    for (const int field : which) {
         condition += (condition.empty() ? "" : " AND ") + std::string("CAST(") +
-                     quotedIdentifier(fields[i].name) + " AS TEXT) IS CAST(" + parameter +
+                     quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name) +
+                     " AS TEXT) IS CAST(?" + std::to_string(parameter++) +
                      " AS TEXT) COLLATE BINARY";
     }
     return condition;
@@ -208,7 +217,7 @@ std::string TableSchema::updateShown(const std::vector<int>& assigned) const {
                        std::to_string(parameter++);
     }
     return "UPDATE OR ABORT " + table() + " SET " + assignments + " WHERE " + rowid + " = ?" +
-           std::to_string(parameter) + " AND " + holdsValues(parameter + 1);
+           std::to_string(parameter) + " AND " + holdsValues(assigned, parameter + 1);
 }
 
 std::string TableSchema::deleteShown() const {

@@ -46,8 +46,9 @@ struct TableSchema {
     // The insert and the update abort on a conflict whatever clause the table's constraints
     // name: a REPLACE would delete another note unseen, an IGNORE drop the write unsaid.
     std::string insert(const std::vector<int>& assigned) const;
-    // The given fields of the row whose rowid is the parameter after them and whose fields,
-    // every one, hold the values of the parameters after that: a row as it was shown.
+    // The given fields of the row whose rowid is the parameter after them and whose given
+    // fields hold the values of the parameters after that, as they were shown: another
+    // program's value in a field the change does not write stays.
     std::string updateShown(const std::vector<int>& assigned) const;
     // The row with rowid ?1 whose fields hold the values of the parameters from ?2 on.
     std::string deleteShown() const;
@@ -60,6 +61,8 @@ private:
     // Every field holds the value of its parameter, from ?first on: byte for byte, NULL for
     // NULL, whatever the field's type and collation.
     std::string holdsValues(int first) const;
+    // The same for the given fields.
+    std::string holdsValues(const std::vector<int>& which, int first) const;
 };
 
 }  // namespace store

@@ -44,6 +44,7 @@ const std::vector<Note> kThree = {{"题目1", "内容1"}, {"题目2", "内容2"}
 // What the other program does, as SQL for SQLite's shell.
 const std::string kDeleteSecond = R"(DELETE FROM c WHERE "题目" = '题目2';)";
 const std::string kChangeSecond = R"(UPDATE c SET "内容" = '他写的' WHERE "题目" = '题目2';)";
+const std::string kRetitleSecond = R"(UPDATE c SET "题目" = '他的题目' WHERE "题目" = '题目2';)";
 // The last note goes and a note of the other program's takes its rowid, as SQLite gives the
 // highest rowid again.
 const std::string kReplaceLast =
@@ -140,6 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
             kChangeSecond,
             {messageBox(kSavedAsNew)},
             {{"题目1", "内容1"}, {"题目2", "他写的"}, {"题目3", "内容3"}, {"题目2", "我写的"}}},
+        // A field the change does not write may change meanwhile: the change goes in place,
+        // and the other program's value stays.
+        SeenCase{"ModifyAfterAnotherFieldWasChanged",
+                 1,
+                 modifyWhileOpen("我写的"),
+                 kRetitleSecond,
+                 {messageBox(kModified)},
+                 {{"题目1", "内容1"}, {"他的题目", "我写的"}, {"题目3", "内容3"}}},
         SeenCase{"ModifyAfterAnotherNoteTookItsRowid",
                  2,
                  modifyWhileOpen("我写的"),

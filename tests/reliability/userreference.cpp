@@ -288,10 +288,14 @@ std::optional<std::int64_t> Reference::rowidShowing(const Note& shown) const {
 
 Reference::Posted Reference::postChange(Pending change) {
     const std::optional<Note>& shown = *change.shown;
+    // The fields the change writes as shown; with none written, every field.
+    const bool writesAny = change.title || change.content;
     const auto holdsShown = [&](std::int64_t rowid) {
         const Note* note = noteOf(rowid);
-        return note != nullptr && shown && note->title == shown->title &&
-               note->content == shown->content;
+        return note != nullptr && shown &&
+               (writesAny ? (!change.title || note->title == shown->title) &&
+                                (!change.content || note->content == shown->content)
+                          : note->title == shown->title && note->content == shown->content);
     };
     std::optional<std::int64_t> written =
         holdsShown(change.rowid) ? std::optional(change.rowid) : std::nullopt;
