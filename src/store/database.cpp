@@ -236,6 +236,10 @@ std::int64_t Database::lastInsertRowid() const {
     return sqlite3_last_insert_rowid(handle());
 }
 
+void Database::dropCachedPages() {
+    sqlite3_db_release_memory(handle());
+}
+
 std::int64_t Database::changes() const {
     return sqlite3_changes64(handle());
 }

@@ -77,6 +77,8 @@ struct NoteTable::Statements {
     WriteStatements writes;
     RowSource rowSource;
     Statement titleEquals;
+    // Prepared once the file is known to have a whole counter.
+    std::optional<Statement> fileStamp;
 };
 
 NoteTable::NoteTable(Database& connection)
@@ -124,6 +126,7 @@ void NoteTable::close() noexcept {
     pending_.reset();
     currentCache_.reset();
     seenVersion_.reset();
+    fileStamp_.reset();
     rowsStale_ = false;
     pendingRowShown_ = false;
     if (wasOpen) {
@@ -159,6 +162,7 @@ void NoteTable::loadCount() {
     if (!counted && !connection_.isReadOnly() && rebuildCounter()) {
         counted = readRowCounter(connection_, schema_->rowid);
     }
+    fileStamp_ = counted ? readFileStamp() : std::nullopt;
     if (!counted || *counted == 0) {
         rows_->assign(statements_->rowSource.all(nullptr));
         if (counted && rows_->count() > 0) {
@@ -643,8 +647,27 @@ void NoteTable::failWrite(const std::exception& cause) const {
 }
 
 void NoteTable::requireFileAtPath() {
-    if (!connection_.isFileAtPath()) {
+    if (!connection_.isFileAtPath() || (fileStamp_ && readFileStamp() != fileStamp_)) {
         reopenReplacedFile();
+    }
+}
+
+// The stamp of the file at the path, read from the disk; none for a file whose counter has no
+// stamp; the one it had when it cannot be read now (the write that follows meets the same
+// failure).
+std::optional<std::int64_t> NoteTable::readFileStamp() {
+    try {
+        if (!statements_->fileStamp) {
+            statements_->fileStamp.emplace(connection_.handle(),
+                                           "SELECT " + std::string(kFileStampField) + " FROM " +
+                                               std::string(kRowCounterTable));
+        }
+        connection_.dropCachedPages();
+        Statement& stamp = *statements_->fileStamp;
+        ResetGuard reset(stamp);
+        return stamp.step() ? std::optional(stamp.int64(0)) : std::nullopt;
+    } catch (const StoreError&) {
+        return fileStamp_;
     }
 }
 

@@ -15,11 +15,13 @@ namespace store {
 namespace {
 
 // Which parts of the counter the file holds: the table, whether it is of the counter's shape
-// (one field, n), and each trigger's SQL as the file keeps it. Names as SQLite compares them.
+// (the field n, and the file's stamp or not), and each trigger's SQL as the file keeps it.
+// Names as SQLite compares them.
 constexpr std::string_view kCounterParts = R"sql(
 SELECT
     EXISTS (SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE),
-    (SELECT count(*) = 1 AND max(name) = 'n' COLLATE NOCASE FROM pragma_table_info(?1, 'main')),
+    (SELECT sum(lower(name) = 'n') = 1 AND sum(lower(name) IN ('n', ?5)) = count(*)
+        FROM pragma_table_info(?1, 'main')),
     (SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name = ?2 COLLATE NOCASE
         AND tbl_name = ?4 COLLATE NOCASE),
     (SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name = ?3 COLLATE NOCASE
@@ -43,6 +45,7 @@ CounterParts counterParts(Database& database) {
     parts.bind(2, kRowCounterInsertTrigger);
     parts.bind(3, kRowCounterDeleteTrigger);
     parts.bind(4, kTableName);
+    parts.bind(5, kFileStampField);
     CounterParts found;
     if (!parts.step()) {
         return found;

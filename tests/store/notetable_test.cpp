@@ -7,7 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 #include "casename.h"
+#include "filebytes.h"
 #include "sqlitefile.h"
 #include "storeerror.h"
 #include "tempdir.h"
@@ -425,6 +430,50 @@ TEST_F(NoteTableTest, ObserversHearEveryChangeAfterItIsMade) {
                             "current 0", "removed 0+1", "current 0", "removed 0+2", "current -1"));
     EXPECT_EQ(table1.count(), 0);
     EXPECT_EQ(table1.currentRow(), -1);
+}
+
+// Another notes file copied over this one in place - the same file on the disk, its bytes
+// another's - with the same change counter, which SQLite alone cannot tell from this file
+// unchanged: a write finds it out before it writes, and writes nothing; the table opens it as
+// the file now there, the note kept pending as new.
+TEST_F(NoteTableTest, AFileCopiedOverItInPlaceIsTakenForAReplacedFile) {
+    const std::vector<Note> other = {{"子", "1"}, {"丑", "2"}, {"寅", "3"}};
+    const std::vector<std::pair<const char*, std::function<void(store::NoteTable&)>>> writes = {
+        {"add",
+         [](store::NoteTable& table) {
+             table.append();
+             table.setField("题目", "新");
+             table.setField("内容", "x");
+             table.post();
+         }},
+        {"delete", [](store::NoteTable& table) { table.remove(); }},
+        {"delete all", [](store::NoteTable& table) { table.removeAll(); }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(path());
+        const std::string copied = dir.file("other.mdb");
+        std::filesystem::remove(copied);
+        testsupport::makeNotesFile(copied, other);
+        openWith({{"甲", "1"}, {"乙", "2"}, {"丙", "3"}});
+        ASSERT_EQ(table1.gridRow(2).at(0).text, "丙");
+        const std::string bytes = testsupport::fileBytes(copied).value_or("");
+        ASSERT_EQ(bytes.substr(24, 4), testsupport::fileBytes(path()).value_or("").substr(24, 4))
+            << "the two files' change counters differ: SQLite would see the copy itself";
+        {
+            std::fstream inPlace(path(), std::ios::in | std::ios::out | std::ios::binary);
+            inPlace.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+
+        EXPECT_THROW(write(table1), store::FileReplaced);
+
+        EXPECT_EQ(fileNotes(), other);
+        EXPECT_EQ(SqliteFile(path()).query("PRAGMA integrity_check").at(0).at(0), "ok");
+        EXPECT_EQ(table1.count(), 3);
+        EXPECT_EQ(table1.gridRow(0).at(0).text, "子");
+        table1.close();
+        ado.close();
+    }
 }
 
 }  // namespace

@@ -88,16 +88,24 @@ TEST_F(RowCounterTest, AWrongCounterIsMendedWhenOpeningShowsIt) {
     }
 }
 
-// The counter as newdb has always made it, to the byte: a file that holds it keeps it as it is.
-constexpr const char* kCounterAsNewdbMakesIt = R"sql(
-CREATE TABLE c_count (n INTEGER NOT NULL);
-INSERT INTO c_count (n) SELECT count(*) FROM c;
+// The counter's triggers as newdb has always made them, to the byte.
+const std::string kCounterTriggers = R"sql(
 CREATE TRIGGER c_count_insert BEFORE INSERT ON c
     WHEN NEW.rowid = -1 OR NOT EXISTS (SELECT 1 FROM c WHERE rowid = NEW.rowid)
     BEGIN UPDATE c_count SET n = n + 1; END;
 CREATE TRIGGER c_count_delete AFTER DELETE ON c
     BEGIN UPDATE c_count SET n = n - 1; END;
 )sql";
+// The counter as newdb makes it, with the file's stamp beside the count.
+const std::string kCounterAsNewdbMakesIt = R"sql(
+CREATE TABLE c_count (n INTEGER NOT NULL, stamp INTEGER);
+INSERT INTO c_count (n, stamp) SELECT count(*), random() FROM c;
+)sql" + kCounterTriggers;
+// The counter as newdb made it before the stamp: a file that holds it keeps it as it is.
+const std::string kCounterWithoutStamp = R"sql(
+CREATE TABLE c_count (n INTEGER NOT NULL);
+INSERT INTO c_count (n) SELECT count(*) FROM c;
+)sql" + kCounterTriggers;
 
 // A count the table cannot have - more rows than its rowids or its pages allow - is outside
 // input gone wrong: the table is counted again and the counter mended, where believed it became
@@ -124,13 +132,20 @@ TEST_F(RowCounterTest, ACountTheTableCannotHaveIsCountedAgainAndMended) {
 }
 
 TEST_F(RowCounterTest, AWholeCounterIsLeftAsItIs) {
-    testsupport::makeNotesFileWithoutCounter(path(), kThree);
-    SqliteFile(path()).exec(kCounterAsNewdbMakesIt);
-    const std::optional<std::string> before = testsupport::fileBytes(path());
-    openStore();
-    EXPECT_EQ(table1.count(), 3);
-    ado.close();
-    EXPECT_EQ(testsupport::fileBytes(path()), before);
+    for (const std::string& counter : {kCounterAsNewdbMakesIt, kCounterWithoutStamp}) {
+        SCOPED_TRACE(counter);
+        table1.close();
+        ado.close();
+        std::filesystem::remove(path());
+        testsupport::makeNotesFileWithoutCounter(path(), kThree);
+        SqliteFile(path()).exec(counter);
+        const std::optional<std::string> before = testsupport::fileBytes(path());
+        openStore();
+        EXPECT_EQ(table1.count(), 3);
+        table1.close();
+        ado.close();
+        EXPECT_EQ(testsupport::fileBytes(path()), before);
+    }
 }
 
 // A part of the counter gone or changed, by another program or by hand: a writable file gets
@@ -151,7 +166,7 @@ const PartialCounter kPartialCounters[] = {
      "CREATE TRIGGER c_count_insert BEFORE INSERT ON c BEGIN SELECT 1; END"},
     {"WrongCount", "UPDATE c_count SET n = 99"},
     {"NoCount", "DELETE FROM c_count"},
-    {"TwoCounts", "INSERT INTO c_count VALUES (3)"},
+    {"TwoCounts", "INSERT INTO c_count (n) VALUES (3)"},
     {"CountNotANumber", "UPDATE c_count SET n = 'three'"},
 };
 

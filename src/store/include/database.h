@@ -80,6 +80,11 @@ public:
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const noexcept { return busyTimeoutMs_; }
 
+    // Lets go of the pages SQLite keeps of the file: the next statement reads it from the disk.
+    // SQLite trusts them while the file's change counter is as it was, which a file copied
+    // over this one in place may match.
+    void dropCachedPages();
+
     // Rows the last write changed.
     std::int64_t changes() const;
     // Rows of table c the last statement inserted, updated or deleted, its triggers' included.

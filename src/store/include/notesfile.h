@@ -48,7 +48,12 @@ inline std::string createNotesTable() {
 // as SQLite shows a rowid it is about to choose as -1). The triggers name the rowid by the
 // alias that table c does not shadow with a field of its own: `rowid` unless it has a field of
 // that name.
+// Beside the count the counter keeps the file's stamp, a random number drawn when the counter
+// is made, which tells this file from another copied over it in place (a copy of another file
+// has another stamp; SQLite tells a copy of an older state of this one by its change counter).
+// A counter made before it has the count alone.
 inline constexpr std::string_view kRowCounterTable = "c_count";
+inline constexpr std::string_view kFileStampField = "stamp";
 inline constexpr std::string_view kRowCounterInsertTrigger = "c_count_insert";
 inline constexpr std::string_view kRowCounterDeleteTrigger = "c_count_delete";
 
@@ -78,8 +83,9 @@ inline std::string recountRowCounter() {
 
 inline std::string createRowCounter(std::string_view rowid = "rowid") {
     const std::string counter(kRowCounterTable);
-    return "CREATE TABLE " + counter + " (n INTEGER NOT NULL);\nINSERT INTO " + counter +
-           " (n) SELECT count(*) FROM " + std::string(kTableName) + ";\n" +
+    return "CREATE TABLE " + counter + " (n INTEGER NOT NULL, " + std::string(kFileStampField) +
+           " INTEGER);\nINSERT INTO " + counter + " (n, " + std::string(kFileStampField) +
+           ") SELECT count(*), random() FROM " + std::string(kTableName) + ";\n" +
            rowCounterInsertTrigger(rowid) + ";\n" + rowCounterDeleteTrigger() + ";\n";
 }
 

@@ -274,6 +274,7 @@ private:
     void requireReadsBack(std::int64_t rowid, const Values& written);
     [[noreturn]] void failWrite(const std::exception& cause) const;
     void forgetDiskErrorAfterWrite() noexcept;
+    std::optional<std::int64_t> readFileStamp();
     void tellOfDiskErrorAfterWrite();
     [[noreturn]] void failWriteReopening(const StoreError& error);
     void showPendingRow();
@@ -304,6 +305,8 @@ private:
     // once it is settled.
     bool rowsStale_ = false;
     bool pendingRowShown_ = false;
+    // The file's stamp as read when it was opened; none for a file without a whole counter.
+    std::optional<std::int64_t> fileStamp_;
     // A write failed with an I/O error: the next write opens the file again first.
     bool reopenBeforeWriting_ = false;
     std::vector<TableObserver*> observers_;
