@@ -41,6 +41,7 @@
 #include "find.h"
 #include "loopgap.h"
 #include "notetable.h"
+#include "notetext.h"
 #include "programstart.h"
 #include "sqliteconnection.h"
 
@@ -886,6 +887,70 @@ void largeNoteFigure(Runner& runner, const Paths& paths) {
         once);
 }
 
+// A note's content of about `bytes` bytes, whole lines of mixed text joined by CR LF.
+std::string storedLines(std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 128);
+    for (int line = 1; text.size() < bytes; ++line) {
+        text += "第" + std::to_string(line) + "行 a line of a long note, 一行长的笔记\r\n";
+    }
+    return text;
+}
+
+// A content's lines converted between the store and the windows, each way, at a size against
+// ten conversions of a tenth of it: linear cost shows as a ratio near 1. At 100 MB the fresh
+// buffers' first touch and the memory's speed bound both sides, the whole more than the
+// tenths, which reuse theirs: that ratio is reported.
+void linesFigure(Runner& runner, const Paths&) {
+    constexpr std::size_t kMegabyte = 1024 * 1024;
+    struct Texts {
+        std::string stored;
+        std::string storedTenth;
+        QString shown;
+        QString shownTenth;
+    };
+    for (const std::size_t megabytes : {10, 100}) {
+        const std::string size = std::to_string(megabytes) + "MB";
+        Lazy<Texts> texts([megabytes] {
+            auto made = std::make_unique<Texts>();
+            made->stored = storedLines(megabytes * kMegabyte);
+            made->storedTenth = storedLines(megabytes * kMegabyte / 10);
+            made->shown = notetext::linesShown(made->stored);
+            made->shownTenth = notetext::linesShown(made->storedTenth);
+            return made;
+        });
+        const auto timed = [](benchmark::State& state, int times, const auto& convert) {
+            for (auto _ : state) {
+                for (int i = 0; i < times; ++i) {
+                    benchmark::DoNotOptimize(convert());
+                }
+            }
+        };
+        runner.runPair(
+            "lines_shown_" + size + "/whole",
+            [&](benchmark::State& state) {
+                timed(state, 1, [&] { return notetext::linesShown(texts.get().stored).size(); });
+            },
+            "lines_shown_" + size + "/ten_tenths",
+            [&](benchmark::State& state) {
+                timed(state, 10,
+                      [&] { return notetext::linesShown(texts.get().storedTenth).size(); });
+            },
+            once);
+        runner.runPair(
+            "lines_stored_" + size + "/whole",
+            [&](benchmark::State& state) {
+                timed(state, 1, [&] { return notetext::linesStored(texts.get().shown).size(); });
+            },
+            "lines_stored_" + size + "/ten_tenths",
+            [&](benchmark::State& state) {
+                timed(state, 10,
+                      [&] { return notetext::linesStored(texts.get().shownTenth).size(); });
+            },
+            once);
+    }
+}
+
 std::vector<Figure> figures() {
     return {
         {"open store + first row, 1M notes (vs SELECT count(*))", "open_1M/store",
@@ -916,6 +981,14 @@ std::vector<Figure> figures() {
          "typed_letters_1M/grid", "", Goal::AtMost, 100, "gap_ms"},
         {"longest stay away from the event loop, a 10 MB note selected and shown",
          "large_note_10MB/shown", "", Goal::Report, 0, "gap_ms"},
+        {"content lines to the windows, 10 MB (vs 10 x 1 MB)", "lines_shown_10MB/whole",
+         "lines_shown_10MB/ten_tenths", Goal::RatioAtMost, 1.5, ""},
+        {"content lines to the windows, 100 MB (vs 10 x 10 MB)", "lines_shown_100MB/whole",
+         "lines_shown_100MB/ten_tenths", Goal::RatioReport, 0, ""},
+        {"content lines to the store, 10 MB (vs 10 x 1 MB)", "lines_stored_10MB/whole",
+         "lines_stored_10MB/ten_tenths", Goal::RatioAtMost, 1.5, ""},
+        {"content lines to the store, 100 MB (vs 10 x 10 MB)", "lines_stored_100MB/whole",
+         "lines_stored_100MB/ten_tenths", Goal::RatioReport, 0, ""},
     };
 }
 
@@ -963,9 +1036,10 @@ int main(int argc, char* argv[]) {
     Runner runner(reporter, options->rounds);
     try {
         openedOnceBefore(paths);
-        for (const auto& figure : {openFigure, startFigure, searchFigure, scanFigure, addFigure,
-                                   deleteAllFigure, jumpFigure, searchProgressFigure,
-                                   deleteAllProgressFigure, typedLettersFigure, largeNoteFigure}) {
+        for (const auto& figure :
+             {openFigure, startFigure, searchFigure, scanFigure, addFigure, deleteAllFigure,
+              jumpFigure, searchProgressFigure, deleteAllProgressFigure, typedLettersFigure,
+              largeNoteFigure, linesFigure}) {
             figure(runner, paths);
         }
     } catch (const std::exception& failure) {

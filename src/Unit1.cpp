@@ -20,6 +20,7 @@
 #include "datagrid.h"
 #include "dbpath.h"
 #include "find.h"
+#include "notetext.h"
 #include "plainkey.h"
 #include "speedbutton.h"
 #include "splitter.h"
@@ -387,8 +388,8 @@ void Tform1::btneditClick() {
     QString title;
     QString content;
     try {
-        title = NoteModel::fromStore(table1.fieldText(table1.titleField()));
-        content = NoteModel::linesShown(table1.fieldText(table1.contentField()));
+        title = notetext::fromStore(table1.fieldText(table1.titleField()));
+        content = notetext::linesShown(table1.fieldText(table1.contentField()));
     } catch (const std::exception& failure) {
         dialogs_.showFailure(failure);
         return;
@@ -406,7 +407,7 @@ void Tform1::btnfindClick() {
 
 void Tform1::btndelClick() {
     try {
-        const QString title = NoteModel::fromStore(table1.fieldText(table1.titleField()));
+        const QString title = notetext::fromStore(table1.fieldText(table1.titleField()));
         // Yes deletes the note the question named, as it was then, whatever the windows show
         // by the time it is answered.
         const std::optional<store::NoteTable::ShownRecord> asked = table1.currentRecord();

@@ -10,8 +10,8 @@
 #include <exception>
 
 #include "ansilineedit.h"
-#include "notemodel.h"
 #include "notetable.h"
+#include "notetext.h"
 #include "storeerror.h"
 #include "windowlook.h"
 
@@ -169,7 +169,7 @@ void Tad::BitBtn1Click() {
             // matter: the duplicate check or the append settles it, as any move does.
             table.cancel();
         }
-        const std::string titleText = NoteModel::toStore(title);
+        const std::string titleText = notetext::toStore(title);
         // A duplicate check that cannot be made (another program holds the file) fails the add
         // as a refused write does, the note kept unwritten: it is never taken for "no such
         // title". A later confirm checks again.
@@ -206,7 +206,7 @@ void Tad::BitBtn1Click() {
             table.setField(store::kTitleField.name, titleText);
         }
         if (writeContent) {
-            table.setField(store::kContentField.name, NoteModel::linesStored(content));
+            table.setField(store::kContentField.name, notetext::linesStored(content));
         }
         if (checkFailed) {
             table.keepUnwritten();

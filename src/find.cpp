@@ -9,9 +9,9 @@
 
 #include <exception>
 
-#include "notemodel.h"
 #include "notesfile.h"
 #include "notetable.h"
+#include "notetext.h"
 #include "plainkey.h"
 #include "windowlook.h"
 
@@ -159,7 +159,7 @@ int Tfin::scopeField() const {
 std::string Tfin::keyword() const {
     // UTF-8: matching its bytes matches whole characters, never a run that starts or ends
     // inside one.
-    return NoteModel::toStore(Edit1->text());
+    return notetext::toStore(Edit1->text());
 }
 
 void Tfin::disableKeywordBox() {

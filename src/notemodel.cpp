@@ -1,4 +1,5 @@
 #include "notemodel.h"
+#include "notetext.h"
 
 #include <utility>
 
@@ -6,22 +7,6 @@
 #include "storeerror.h"
 
 using namespace Qt::StringLiterals;
-
-QString NoteModel::fromStore(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string NoteModel::toStore(const QString& text) {
-    return text.toStdString();
-}
-
-QString NoteModel::linesShown(std::string_view storedText) {
-    return fromStore(storedText).replace(u"\r\n"_s, u"\n"_s);
-}
-
-std::string NoteModel::linesStored(const QString& shownText) {
-    return toStore(QString(shownText).replace(u"\n"_s, u"\r\n"_s));
-}
 
 NoteModel::NoteModel(store::NoteTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table) {
@@ -109,7 +94,7 @@ QString NoteModel::cellText(const Row& row, int column) const {
         case store::GridValue::Kind::Binary:
             return u"(BLOB)"_s;
         case store::GridValue::Kind::Text:
-            return fromStore(value.text);
+            return notetext::fromStore(value.text);
         case store::GridValue::Kind::Null:
         case store::GridValue::Kind::LongText:
             break;
@@ -132,7 +117,7 @@ QVariant NoteModel::headerData(int section, Qt::Orientation orientation, int rol
     }
     if (orientation == Qt::Horizontal) {
         return section < columns_
-                   ? fromStore(table_.fields()[static_cast<std::size_t>(section)].name)
+                   ? notetext::fromStore(table_.fields()[static_cast<std::size_t>(section)].name)
                    : QString();
     }
     return section == markedRow_ ? QString::fromUtf16(kIndicator) : QString();
@@ -164,7 +149,7 @@ std::string NoteModel::currentField(store::NoteField field) const {
 }
 
 QString NoteModel::currentContent() const {
-    return linesShown(currentField(store::kContentField));
+    return notetext::linesShown(currentField(store::kContentField));
 }
 
 void NoteModel::markCurrent(int row) {

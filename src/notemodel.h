@@ -46,13 +46,6 @@ public:
     // current row that moves meanwhile is the view's own doing, not the user's.
     bool isChangingRows() const { return changingRows_; }
 
-    // Texts between the store and the windows. A title or a keyword crosses as it is; a
-    // content's lines are joined by CR LF in the store and by LF in the windows.
-    static QString fromStore(std::string_view text);
-    static std::string toStore(const QString& text);
-    static QString linesShown(std::string_view storedText);
-    static std::string linesStored(const QString& shownText);
-
     // How long a row or note that could not be read waits before it is read again.
     static constexpr int kReadAgainMs = 500;
 
