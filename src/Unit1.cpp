@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QToolButton>
 
@@ -59,9 +60,31 @@ constexpr int kWarningAfterBoxMs = 100;
 constexpr QStringView kDiskErrorAfterWrite =
     u"这次写入已经保存在文件中，但磁盘在写入之后报告了一个错误，断电时它可能丢失。请检查磁盘。";
 
+// The most of a title the delete question names: far more than a title typed here holds, and
+// what a box's line can show; a longer one from elsewhere is named by its start.
+constexpr qsizetype kQuestionTitleMost = 200;
+
 // What a screen reader calls the controls that show no caption of their own.
 constexpr auto kGridAccessibleName = u"笔记列表";
 constexpr auto kContentAccessibleName = u"笔记内容";
+
+// The title as the delete question names it: whole, or its start cut at a whole character as
+// the user sees it, and an ellipsis. A box laying out a title of megabytes froze the program
+// for a minute.
+QString titleForQuestion(const QString& title) {
+    if (title.size() <= kQuestionTitleMost) {
+        return title;
+    }
+    // Graphemes are found in the start alone: over the whole title that too takes long.
+    constexpr qsizetype kLookAhead = 16;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, title.constData(),
+                                  std::min(title.size(), kQuestionTitleMost + kLookAhead));
+    graphemes.setPosition(kQuestionTitleMost);
+    if (!graphemes.isAtBoundary()) {
+        graphemes.toPreviousBoundary();
+    }
+    return title.first(std::max<qsizetype>(graphemes.position(), 0)) + u'…';
+}
 
 }  // namespace
 
@@ -407,7 +430,8 @@ void Tform1::btnfindClick() {
 
 void Tform1::btndelClick() {
     try {
-        const QString title = notetext::fromStore(table1.fieldText(table1.titleField()));
+        const QString title =
+            titleForQuestion(notetext::fromStore(table1.fieldText(table1.titleField())));
         // Yes deletes the note the question named, as it was then, whatever the windows show
         // by the time it is answered.
         const std::optional<store::NoteTable::ShownRecord> asked = table1.currentRecord();

@@ -131,6 +131,12 @@ std::string TableSchema::selectRow() const {
     return "SELECT " + all + " FROM " + table() + " WHERE " + rowid + " = ?";
 }
 
+// A text cut to what a cell can show: a title of megabytes from another program is not
+// handed whole to the grid, whose every repaint would lay it all out.
+std::string TableSchema::gridText(const std::string& name) {
+    return "substr(" + name + ", 1, " + std::to_string(kGridTextCharacters) + ")";
+}
+
 std::string TableSchema::selectGridRow() const {
     std::string grid;
     for (const Field& field : fields) {
@@ -141,10 +147,12 @@ std::string TableSchema::selectGridRow() const {
                 grid += "CASE WHEN " + name + " IS NULL THEN NULL ELSE '' END";
                 break;
             case FieldKind::Other:
-                grid += "CASE typeof(" + name + ") WHEN 'blob' THEN x'' ELSE " + name + " END";
+                grid += "CASE typeof(" + name + ") WHEN 'blob' THEN x'' WHEN 'text' THEN " +
+                        gridText(name) + " ELSE " + name + " END";
                 break;
             case FieldKind::FixedText:
-                grid += name;
+                grid += "CASE typeof(" + name + ") WHEN 'text' THEN " + gridText(name) + " ELSE " +
+                        name + " END";
                 break;
         }
     }

@@ -32,8 +32,9 @@ struct TableSchema {
     // Every field of the row with rowid ?1.
     std::string selectRow() const;
     // The grid's view of that row: a long text only as '' or NULL (present or not), binary
-    // data as an empty blob.
+    // data as an empty blob, any other text cut to its first kGridTextCharacters characters.
     std::string selectGridRow() const;
+    static constexpr int kGridTextCharacters = 256;
     // Whether the title of the row with rowid ?2 equals ?1.
     std::string titleEquals() const;
     // The rowid and one field of every row from rowid ?1 on, in rowid order.
@@ -61,6 +62,7 @@ private:
     // Every field holds the value of its parameter, from ?first on: byte for byte, NULL for
     // NULL, whatever the field's type and collation.
     std::string holdsValues(int first) const;
+    static std::string gridText(const std::string& name);
     // The same for the given fields.
     std::string holdsValues(const std::vector<int>& which, int first) const;
 };

@@ -53,6 +53,25 @@ TEST(DeleteTest, WithNoNotesAsksWithAnEmptyTitleAndYesDoesNothing) {
     EXPECT_EQ(program.countLine(), countLine(0));
 }
 
+// A title of megabytes from another program: the question names its start, cut at a whole
+// character, and an ellipsis; the grid shows its start too. Yes deletes the note all the same.
+TEST(DeleteTest, ALongTitleIsNamedByItsStart) {
+    // A letter and its combining accent straddle the cut: they stay together.
+    const std::string start = std::string(199, 'x') + "e\xCC\x81";
+    const std::string title = start + std::string(1'000'000, 'y');
+    ProgramWindows program(std::vector<Note>{{"一", "1"}, {title, "2"}});
+    program.main().notes().moveTo(1);
+    EXPECT_EQ(program.grid().model()->index(1, 0).data().toString().size(), 256);
+
+    program.dialogs.answerNext(true);
+    click(program.inMain("btndel"));
+
+    EXPECT_THAT(program.dialogs.shown(),
+                ElementsAre(questionBox(askDelete(std::string(199, 'x') + "\xE2\x80\xA6")),
+                            messageBox(kDeleted)));
+    EXPECT_THAT(program.fileNotes(), ElementsAre(Note{"一", "1"}));
+}
+
 struct DeleteAllCase {
     const char* name;
     std::vector<Note> notes;

@@ -305,9 +305,10 @@ TEST_F(OddFileTest, TenMegabyteContentIsShownWholeAndCanBeEdited) {
     EXPECT_EQ(program.fileNotes(), (std::vector<Note>{{"小", "small"}, {"大", big + "尾"}}));
 }
 
-// A title far longer than its 50-character field, put there by another program: shown whole,
-// kept whole while the user does not touch it, and written as the box shows it when the user
-// edits it: nothing the user did not remove is cut away.
+// A title far longer than its 50-character field, put there by another program: the grid shows
+// its start (as much as a cell can show), the editor's title box all of it; kept whole while
+// the user does not touch it, and written as the box shows it when the user edits it: nothing
+// the user did not remove is cut away.
 struct LongTitleCase {
     const char* name;
     std::function<void(User&)> act;
@@ -322,7 +323,7 @@ const QString kLongTitle = QString(1000, QChar(0x9898));  // 题 a thousand time
 
 TEST_P(LongTitleTest, IsShownWholeAndWrittenAsShown) {
     startWith({{kLongTitle.toStdString(), "内容"}});
-    EXPECT_EQ(cell(0, 0), kLongTitle);
+    EXPECT_EQ(cell(0, 0), kLongTitle.first(256));
     GetParam().act(user);
     EXPECT_THAT(program.dialogs.shown(), ElementsAreArray(GetParam().boxes));
     std::vector<QString> titles;
