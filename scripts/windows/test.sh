@@ -110,6 +110,11 @@ check "newdb.exe makes a notes file under a Chinese name" \
 check "the file newdb.exe made is an empty notes file" \
     test "$(sqlite3 "$place/新的 笔记.mdb" 'SELECT n FROM c_count')" = 0
 
+# A notes file as SQL, but for the file's stamp, which is drawn anew for every file.
+notes_dump() {
+    sqlite3 "$1" 'UPDATE c_count SET stamp = NULL' .dump
+}
+
 # import-jet.exe against the Linux tool on the same Jet files: the same notes files, to the row,
 # Chinese text from a Jet 4 file and from a Jet 3 file in code page 936 among them.
 # file|table|options|a text the table must hold
@@ -130,7 +135,7 @@ if [ -f "$folder/import-jet.exe" ]; then
         "${packaged[@]}" "$folder/import-jet.exe" "$(windows_path "$fixture")" \
             "$(windows_path "$work/$name-windows.db")" --table "$table" $options > /dev/null 2>&1 || true
         check "import-jet.exe converts $file as the Linux tool does" \
-            cmp -s <(sqlite3 "$work/$name-linux.db" .dump) <(sqlite3 "$work/$name-windows.db" .dump)
+            cmp -s <(notes_dump "$work/$name-linux.db") <(notes_dump "$work/$name-windows.db")
         check "import-jet.exe reads \"$text\" from $file" \
             grep -qF "$text" <(sqlite3 "$work/$name-windows.db" 'SELECT * FROM c')
     done
