@@ -55,6 +55,8 @@ constexpr QStringView kDeleted = u"删除成功";
 constexpr QStringView kChangedElsewhere = u"这条笔记已被其他程序修改, 没有删除任何内容";
 constexpr QStringView kAskDeleteAll = u"真的要全部删除吗?";
 constexpr QStringView kAllDeleted = u"已经全部删除";
+const QString kUnguarded =
+    u"无法确认本程序是否已经在运行：%1。本程序照常启动；请不要同时运行两个。"_s;
 // How often a warning due after a box looks whether the box has gone.
 constexpr int kWarningAfterBoxMs = 100;
 constexpr QStringView kDiskErrorAfterWrite =
@@ -262,6 +264,9 @@ void Tform1::FormCreate(const QString& executablePath) {
         // Another copy is running: this one ends at once, without a word.
         terminateRequested_ = true;
         return;
+    }
+    if (const QString why = instanceGuard_.unguardedBecause(); !why.isEmpty()) {
+        dialogs_.message(kUnguarded.arg(why));
     }
     try {
         // The store takes paths as UTF-8 on every system, as SQLite does.

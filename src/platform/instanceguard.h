@@ -6,8 +6,10 @@
 // The lock is tried once, when the guard is made, without waiting. A lock left by a copy that
 // died (killed, crashed, or from before a restart) is taken over - Windows drops a dead
 // process's mutex itself; the lock of a running copy never is, however long it has run. When
-// the lock cannot be made at all (a folder that cannot be written), the guard lets the copy
-// run: a guard that cannot tell must not shut the user out of the program.
+// the lock cannot be made in its place (a folder that cannot be written, a dead copy's lock
+// file that cannot be replaced), the user's own lock is tried in the temporary folder; when
+// that fails too, the guard lets the copy run and says why it cannot guard: a guard that
+// cannot tell must not shut the user out of the program.
 #pragma once
 
 #include <QString>
@@ -31,6 +33,9 @@ public:
 
     // False when another running copy holds the lock.
     bool isFirstInstance() const { return first_; }
+    // Why the guard holds no lock and cannot tell whether another copy runs: the lock's place
+    // and the system's reason, in the user's language; empty while it guards.
+    QString unguardedBecause() const { return unguardedBecause_; }
 
     // The lock file's path, or the mutex's name.
     QString lockName() const { return lockName_; }
@@ -41,6 +46,7 @@ private:
     QString lockName_;
     std::unique_ptr<Lock> lock_;
     bool first_ = false;
+    QString unguardedBecause_;
 };
 
 }  // namespace platform

@@ -29,7 +29,8 @@ QString mutexNameFor(const QString& applicationTitle, const QString& lockFolder)
 struct InstanceGuard::Lock {
     explicit Lock(const QString& name)
         : handle(::CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(name.utf16()))),
-          heldElsewhere(handle != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS) {}
+          heldElsewhere(handle != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS),
+          failure(handle == nullptr ? ::GetLastError() : 0) {}
     ~Lock() {
         if (handle != nullptr) {
             ::CloseHandle(handle);
@@ -40,13 +41,18 @@ struct InstanceGuard::Lock {
 
     HANDLE handle;
     bool heldElsewhere;
+    DWORD failure;
 };
 
 InstanceGuard::InstanceGuard(const QString& applicationTitle, const QString& lockFolder)
     : lockName_(mutexNameFor(applicationTitle, lockFolder)),
       lock_(std::make_unique<Lock>(lockName_)) {
-    // A mutex that cannot be made at all cannot tell: the copy runs.
+    // A mutex that cannot be made at all cannot tell: the copy runs, and is told why.
     first_ = !lock_->heldElsewhere;
+    if (lock_->handle == nullptr) {
+        unguardedBecause_ =
+            u"无法建立互斥体 %1（系统错误 %2）"_s.arg(lockName_).arg(lock_->failure);
+    }
 }
 
 InstanceGuard::~InstanceGuard() = default;

@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <optional>
+
 #include "guardprobeprocess.h"
+#include "readonly.h"
 
 namespace {
 
@@ -18,6 +21,8 @@ using namespace Qt::StringLiterals;
 using guardtest::kTitle;
 using guardtest::Probe;
 using guardtest::qtPath;
+
+QString makePlainFile(const QString& path);
 
 class LockFileTest : public guardtest::InstanceGuardTest {
 protected:
@@ -122,6 +127,71 @@ TEST(InstanceGuardPlace, WithoutARuntimeFolderTheLockIsPerUserInTheTemporaryFold
     const QString expected = tempFolder.filePath(u"Tarvesh-%1.lock"_s.arg(::getuid()));
     EXPECT_EQ(probe.answer(), u"first "_s + expected);
     EXPECT_TRUE(QFileInfo::exists(expected));
+}
+
+// A runtime folder where the lock cannot be made (here a folder stands at the lock file's
+// name) leaves two copies unguarded no more: both take the user's own lock in the temporary
+// folder, where the second finds the first.
+TEST(InstanceGuardPlace, ARuntimeFolderThatCannotHoldTheLockFallsBackToTheTemporaryFolder) {
+    const testsupport::TempDir runtime;
+    const testsupport::TempDir temp;
+    ASSERT_TRUE(QDir(qtPath(runtime.path())).mkdir(u"Tarvesh.lock"_s));
+    const QProcessEnvironment environment =
+        environmentWith(qtPath(runtime.path()), qtPath(temp.path()));
+    Probe first({kTitle}, environment);
+    Probe second({kTitle}, environment);
+    ASSERT_TRUE(first.ready() && second.ready());
+    first.go();
+    const QString expected =
+        QDir(qtPath(temp.path())).filePath(u"Tarvesh-%1.lock"_s.arg(::getuid()));
+    EXPECT_EQ(first.answer(), u"first "_s + expected);
+    second.go();
+    EXPECT_EQ(second.answer(), u"second "_s + expected);
+}
+
+// A dead copy's lock file that cannot be replaced kept every later copy out without a word:
+// the copy runs, guarded by the user's own lock in the temporary folder, which keeps the next
+// copy out.
+TEST_F(LockFileTest, AStaleLockThatCannotBeReplacedGivesWayToTheTemporaryFolder) {
+    constexpr qint64 kGoneProcess = 2'000'000'000;
+    QFile lock(lockFile());
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QString(u"%1\nguardprobe\n%2\n"_s)
+                   .arg(kGoneProcess)
+                   .arg(QSysInfo::machineHostName())
+                   .toUtf8());
+    lock.close();
+    testsupport::ReadOnlyFile cannotBeReplaced(lockFile().toStdString());
+    if (!cannotBeReplaced.effective()) {
+        GTEST_SKIP() << "this file system cannot make the lock file read-only for this user";
+    }
+
+    const auto guarded = guard();
+
+    EXPECT_TRUE(guarded->isFirstInstance()) << "the dead copy's lock kept this one out";
+    EXPECT_TRUE(guarded->lockName().startsWith(QDir::tempPath()))
+        << guarded->lockName().toStdString();
+    EXPECT_EQ(guarded->unguardedBecause(), QString());
+    EXPECT_FALSE(guard()->isFirstInstance()) << "the fallback lock does not guard";
+}
+
+// With no place at all for the lock the copy runs, and the guard says why it cannot tell.
+TEST_F(LockFileTest, WithNoPlaceForTheLockTheCopyRunsAndTheGuardSaysWhy) {
+    ASSERT_TRUE(QDir(folder()).mkdir(u"Tarvesh.lock"_s));
+    const QString blocked = makePlainFile(QDir(folder()).filePath(u"not-a-folder"_s));
+    const std::optional<QByteArray> tempBefore =
+        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+    qputenv("TMPDIR", (blocked + u"/temp"_s).toUtf8());
+    const auto guarded = guard();
+    if (tempBefore) {
+        qputenv("TMPDIR", *tempBefore);
+    } else {
+        qunsetenv("TMPDIR");
+    }
+
+    EXPECT_TRUE(guarded->isFirstInstance());
+    EXPECT_TRUE(guarded->unguardedBecause().contains(QDir::toNativeSeparators(lockFile())))
+        << guarded->unguardedBecause().toStdString();
 }
 
 }  // namespace
