@@ -268,14 +268,29 @@ void Tform1::FormCreate(const QString& executablePath) {
     if (const QString why = instanceGuard_.unguardedBecause(); !why.isEmpty()) {
         dialogs_.message(kUnguarded.arg(why));
     }
+    // The store takes paths as UTF-8 on every system, as SQLite does.
+    databasePath_ = store::databasePathFor(executablePath.toStdString());
     try {
-        // The store takes paths as UTF-8 on every system, as SQLite does.
-        ado.open(store::databasePathFor(executablePath.toStdString()));
+        ado.open(databasePath_);
         table1.open();
         writeRecordCount();
     } catch (const std::exception& failure) {
         dialogs_.showFailure(failure);
     }
+}
+
+void Tform1::reopenIfClosed() {
+    if (table1.isOpen() || databasePath_.empty()) {
+        return;
+    }
+    try {
+        ado.open(databasePath_);
+        table1.open();
+    } catch (const std::exception&) {
+        ado.close();
+        return;
+    }
+    writeRecordCount();
 }
 
 void Tform1::writeRecordCount() {
@@ -406,12 +421,14 @@ bool Tform1::FormCloseQuery() {
 }
 
 void Tform1::btnnewClick() {
+    reopenIfClosed();
     hide();
     fin->close();
     ad->openForAdd();
 }
 
 void Tform1::btneditClick() {
+    reopenIfClosed();
     // Read the note first: a store that is not open fails here, before any window changes.
     QString title;
     QString content;
@@ -428,12 +445,14 @@ void Tform1::btneditClick() {
 }
 
 void Tform1::btnfindClick() {
+    reopenIfClosed();
     fin->show();
     fin->raise();
     fin->activateWindow();
 }
 
 void Tform1::btndelClick() {
+    reopenIfClosed();
     try {
         const QString title =
             titleForQuestion(notetext::fromStore(table1.fieldText(table1.titleField())));
@@ -461,6 +480,7 @@ void Tform1::btndelClick() {
 }
 
 void Tform1::btndelallClick() {
+    reopenIfClosed();
     try {
         if (!dialogs_.confirm(kAskDeleteAll.toString())) {
             return;

@@ -47,6 +47,10 @@ public:
     void writeRecordCount();
     // Shows the window and brings it to the front, as the editor asks when it is done.
     void comeBack();
+    // Opens the notes file again when the store is not open - it was moved away, or missing
+    // at start, and may be back at its place - as each command and the editor's confirm ask
+    // first. Says nothing when it still cannot: the command that follows says why.
+    void reopenIfClosed();
 
     void btnnewClick();
     void btneditClick();
@@ -84,6 +88,8 @@ private:
     store::NoteTable table1{ado};
     NoteModel DataSource1{table1};
     bool terminateRequested_ = false;
+    // Where the notes file is, beside the executable.
+    std::string databasePath_;
 
     QFrame* CoolBar1 = nullptr;
     QToolButton* btnnew = nullptr;

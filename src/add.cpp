@@ -148,6 +148,8 @@ void Tad::showInMode(const char16_t* caption) {
 }
 
 void Tad::BitBtn1Click() {
+    // A file moved away and put back is found again before the boxes are checked against it.
+    emit fileNeeded();
     try {
         const QString title = edittm->text();
         const QString content = memoText(*Memo1);

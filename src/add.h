@@ -2,8 +2,9 @@
 // the caption of its confirm button: add mode while it reads kAddCaption, modify mode
 // otherwise. The main window's btnnewClick and btneditClick fill it and show it; confirm
 // writes through the store it is given and cancel gives up. It says what happened through its
-// signals: written() once a note is written, finished() when the main window is to come back
-// (after a written note, a cancel, or a close from the title bar). A failed write shows one
+// signals: fileNeeded() as a confirm begins, written() once a note is written, finished() when
+// the main window is to come back (after a written note, a cancel, or a close from the title
+// bar). A failed write shows one
 // fixed message and leaves the editor open with its text, the note still pending in the store.
 #pragma once
 
@@ -52,6 +53,8 @@ signals:
     void written();
     // The editor is done: the main window is to be shown and brought to the front.
     void finished();
+    // A confirm is about to write: the notes file is to be open, if it can be.
+    void fileNeeded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -18,6 +18,8 @@ WindowSet::WindowSet(platform::Dialogs& dialogs, const QString& executablePath, 
     QObject::connect(editor_.get(), &Tad::written, &main, &Tform1::writeRecordCount,
                      Qt::DirectConnection);
     QObject::connect(editor_.get(), &Tad::finished, &main, &Tform1::comeBack, Qt::DirectConnection);
+    QObject::connect(editor_.get(), &Tad::fileNeeded, &main, &Tform1::reopenIfClosed,
+                     Qt::DirectConnection);
 }
 
 WindowSet::~WindowSet() {

@@ -181,7 +181,8 @@ TEST_F(ReplacedFileTest, SearchAnswersOnlyFromTheFileShown) {
 
 // Moved away with nothing in its place: the write is refused naming what is wrong, and the
 // windows show no notes, as a start without the file does.
-TEST_F(ReplacedFileTest, FileMovedAwayIsToldAndNothingIsMade) {
+// Then put back: the same confirm writes the note into it, with no restart.
+TEST_F(ReplacedFileTest, FileMovedAwayIsToldAndNothingIsMadeUntilItIsBack) {
     move(program.databasePath(), backup());
     program.openEditor(Mode::Add);
     retype(program.editorTitle(), QString::fromUtf8("新的"));
@@ -195,6 +196,17 @@ TEST_F(ReplacedFileTest, FileMovedAwayIsToldAndNothingIsMade) {
     EXPECT_EQ(notesIn(backup()), kShown);
     EXPECT_EQ(program.grid().model()->rowCount(), 0);
     EXPECT_TRUE(program.countLine().empty());
+
+    move(backup(), program.databasePath());
+    click(program.inEditor("BitBtn1"));
+
+    ASSERT_EQ(program.dialogs.shown().size(), 2u);
+    EXPECT_EQ(program.dialogs.shown()[1], messageBox(kAdded));
+    std::vector<Note> withTheNew = kShown;
+    withTheNew.push_back({"新的", "我写的"});
+    EXPECT_EQ(notesIn(program.databasePath()), withTheNew);
+    EXPECT_TRUE(program.main().isVisible());
+    expectWindowsShow(withTheNew);
 }
 
 }  // namespace
