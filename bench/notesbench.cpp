@@ -919,35 +919,30 @@ void linesFigure(Runner& runner, const Paths&) {
             made->shownTenth = notetext::linesShown(made->storedTenth);
             return made;
         });
-        const auto timed = [](benchmark::State& state, int times, const auto& convert) {
-            for (auto _ : state) {
-                for (int i = 0; i < times; ++i) {
-                    benchmark::DoNotOptimize(convert());
+        // One conversion of the whole against ten of the tenth, under the figure's name.
+        const auto pair = [&](const std::string& name, const auto& convert, const auto& whole,
+                              const auto& tenth) {
+            const auto timed = [&convert](benchmark::State& state, int times, const auto& text) {
+                for (auto _ : state) {
+                    for (int i = 0; i < times; ++i) {
+                        benchmark::DoNotOptimize(convert(text).size());
+                    }
                 }
-            }
+            };
+            runner.runPair(
+                name + "_" + size + "/whole",
+                [&](benchmark::State& state) { timed(state, 1, whole(texts.get())); },
+                name + "_" + size + "/ten_tenths",
+                [&](benchmark::State& state) { timed(state, 10, tenth(texts.get())); }, once);
         };
-        runner.runPair(
-            "lines_shown_" + size + "/whole",
-            [&](benchmark::State& state) {
-                timed(state, 1, [&] { return notetext::linesShown(texts.get().stored).size(); });
-            },
-            "lines_shown_" + size + "/ten_tenths",
-            [&](benchmark::State& state) {
-                timed(state, 10,
-                      [&] { return notetext::linesShown(texts.get().storedTenth).size(); });
-            },
-            once);
-        runner.runPair(
-            "lines_stored_" + size + "/whole",
-            [&](benchmark::State& state) {
-                timed(state, 1, [&] { return notetext::linesStored(texts.get().shown).size(); });
-            },
-            "lines_stored_" + size + "/ten_tenths",
-            [&](benchmark::State& state) {
-                timed(state, 10,
-                      [&] { return notetext::linesStored(texts.get().shownTenth).size(); });
-            },
-            once);
+        pair(
+            "lines_shown", [](const std::string& text) { return notetext::linesShown(text); },
+            [](const Texts& t) -> const std::string& { return t.stored; },
+            [](const Texts& t) -> const std::string& { return t.storedTenth; });
+        pair(
+            "lines_stored", [](const QString& text) { return notetext::linesStored(text); },
+            [](const Texts& t) -> const QString& { return t.shown; },
+            [](const Texts& t) -> const QString& { return t.shownTenth; });
     }
 }
 

@@ -27,6 +27,18 @@ QString makePlainFile(const QString& path);
 class LockFileTest : public guardtest::InstanceGuardTest {
 protected:
     QString lockFile() const { return QDir(folder()).filePath(u"Tarvesh.lock"_s); }
+
+    // The lock file as a copy leaves it, naming a process that is gone.
+    void writeLockOfAGoneProcess() const {
+        // Linux never hands out a process id this large.
+        constexpr qint64 kGoneProcess = 2'000'000'000;
+        QFile lock(lockFile());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QString(u"%1\nguardprobe\n%2\n"_s)
+                       .arg(kGoneProcess)
+                       .arg(QSysInfo::machineHostName())
+                       .toUtf8());
+    }
 };
 
 TEST_F(LockFileTest, TheLockFileLivesWithItsGuard) {
@@ -59,15 +71,7 @@ TEST_F(LockFileTest, OldLockOfARunningCopyIsKept) {
 }
 
 TEST_F(LockFileTest, LockNamingAProcessThatIsGoneIsTakenOver) {
-    // Linux never hands out a process id this large.
-    constexpr qint64 kGoneProcess = 2'000'000'000;
-    QFile lock(lockFile());
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write(QString(u"%1\nguardprobe\n%2\n"_s)
-                   .arg(kGoneProcess)
-                   .arg(QSysInfo::machineHostName())
-                   .toUtf8());
-    lock.close();
+    writeLockOfAGoneProcess();
 
     EXPECT_TRUE(guard()->isFirstInstance());
 }
@@ -153,14 +157,7 @@ TEST(InstanceGuardPlace, ARuntimeFolderThatCannotHoldTheLockFallsBackToTheTempor
 // the copy runs, guarded by the user's own lock in the temporary folder, which keeps the next
 // copy out.
 TEST_F(LockFileTest, AStaleLockThatCannotBeReplacedGivesWayToTheTemporaryFolder) {
-    constexpr qint64 kGoneProcess = 2'000'000'000;
-    QFile lock(lockFile());
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write(QString(u"%1\nguardprobe\n%2\n"_s)
-                   .arg(kGoneProcess)
-                   .arg(QSysInfo::machineHostName())
-                   .toUtf8());
-    lock.close();
+    writeLockOfAGoneProcess();
     testsupport::ReadOnlyFile cannotBeReplaced(lockFile().toStdString());
     if (!cannotBeReplaced.effective()) {
         GTEST_SKIP() << "this file system cannot make the lock file read-only for this user";
