@@ -354,10 +354,22 @@ void Tform1::cursorMoved(int row) {
 
 // The current note's content in the content view; left alone when it shows it already, as
 // laying the text out again costs more than comparing it.
+// The content view reads the note only when it may show something else than it does, and
+// lays it out anew only when it does: a note of hundreds of megabytes is neither read nor laid
+// out again when the window comes back or another note changes.
 void Tform1::showContent() {
+    const ShownContent now{DataSource1.currentRow(), DataSource1.changeCount()};
+    if (contentShown_ == now) {
+        return;
+    }
     const QString content = DataSource1.currentContent();
-    if (DBMemo1->toPlainText() != content) {
+    // A note that could not be read is read again when asked next.
+    contentShown_ = DataSource1.currentUnread() ? std::nullopt : std::optional(now);
+    const std::size_t hash = qHash(content);
+    if (content.size() != shownSize_ || hash != shownHash_) {
         DBMemo1->setPlainText(content);
+        shownSize_ = content.size();
+        shownHash_ = hash;
     }
 }
 

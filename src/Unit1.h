@@ -11,6 +11,10 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "database.h"
 #include "dialogs.h"
 #include "instanceguard.h"
@@ -90,6 +94,16 @@ private:
     bool terminateRequested_ = false;
     // Where the notes file is, beside the executable.
     std::string databasePath_;
+    // Which note the content view shows, at which of the model's changes, and a fingerprint
+    // of its text.
+    struct ShownContent {
+        int row;
+        std::uint64_t changes;
+        bool operator==(const ShownContent&) const = default;
+    };
+    std::optional<ShownContent> contentShown_;
+    qsizetype shownSize_ = 0;
+    std::size_t shownHash_ = qHash(QString());
 
     QFrame* CoolBar1 = nullptr;
     QToolButton* btnnew = nullptr;

@@ -173,6 +173,7 @@ void NoteModel::tableReset() {
         return;
     }
     const ScopedFlag change(changingRows_);
+    ++changes_;
     beginResetModel();
     rowCache_.clear();
     columns_ = table_.isOpen() ? static_cast<int>(table_.fields().size()) : 0;
@@ -194,6 +195,7 @@ void NoteModel::forgetRowsFrom(int first) {
 
 void NoteModel::rowsInserted(int first, int count) {
     const ScopedFlag change(changingRows_);
+    ++changes_;
     beginInsertRows({}, first, first + count - 1);
     forgetRowsFrom(first);
     rows_ += count;
@@ -205,6 +207,7 @@ void NoteModel::rowsInserted(int first, int count) {
 
 void NoteModel::rowsRemoved(int first, int count) {
     const ScopedFlag change(changingRows_);
+    ++changes_;
     beginRemoveRows({}, first, first + count - 1);
     forgetRowsFrom(first);
     rows_ -= count;
@@ -217,6 +220,7 @@ void NoteModel::rowsRemoved(int first, int count) {
 }
 
 void NoteModel::rowChanged(int row) {
+    ++changes_;
     rowCache_.remove(row);
     emit dataChanged(index(row, 0), index(row, columns_ - 1));
     if (row == currentRow()) {
@@ -229,6 +233,7 @@ void NoteModel::rereadCurrent() {
     if (row >= 0) {
         rowChanged(row);
     } else {
+        ++changes_;
         emit currentRowChanged(row);
     }
 }
@@ -238,6 +243,7 @@ void NoteModel::currentChanged(int row) {
 }
 
 void NoteModel::fileReopened() {
+    ++changes_;
     emit fileReplaced();
 }
 

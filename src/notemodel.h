@@ -19,6 +19,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
+
 #include <string>
 #include <string_view>
 
@@ -58,6 +60,12 @@ public:
     // Reads the current record again, for views that show it: the values assigned to a
     // pending record are not announced as they are assigned.
     void rereadCurrent();
+    // Counts what the table told that may change what a row shows (a row changed, rows came
+    // or went, the table was read again): a view that showed the current row at the same
+    // count shows it still. A move of the cursor changes no row.
+    std::uint64_t changeCount() const { return changes_; }
+    // Whether the current note could not be read when it was last asked for.
+    bool currentUnread() const { return currentUnread_; }
 
 signals:
     // The cursor moved to row (or -1), or the record under it changed.
@@ -101,5 +109,6 @@ private:
     // What could not be read, and the timer that has it read again.
     mutable QSet<int> unreadRows_;
     mutable bool currentUnread_ = false;
+    std::uint64_t changes_ = 0;
     mutable QTimer readAgain_;
 };
