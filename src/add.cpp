@@ -68,7 +68,7 @@ Tad::Tad(platform::Dialogs& dialogs, store::NoteTable& notes, QWidget* parent)
 void Tad::createLayout() {
     platform::applyWindowLook(
         *this,
-        {u"ad"_s, kCaption.toString(), u":/pictures/app.png"_s,
+        {u"ad"_s, kCaption.toString(), u":/pictures/edit.png"_s,
          Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint,
          kClientSize, palette().color(QPalette::Button), std::nullopt});

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -635,6 +637,15 @@ TEST_F(EditorTest, EnterInTheTitleBoxConfirms) {
     EXPECT_THAT(boxes(), ElementsAre(messageBox(kAdded)));
     EXPECT_EQ(program().fileNotes(), plus(kFour, {"回车确认", "内容"}));
     EXPECT_FALSE(editor().isVisible());
+}
+
+// Each window has an icon of its own: the editor's is not the main window's.
+TEST_F(EditorTest, TheEditorHasAWindowIconOfItsOwn) {
+    startWith(kFour);
+    const QImage editorIcon = program_->editor().windowIcon().pixmap(32).toImage();
+    EXPECT_FALSE(editorIcon.isNull());
+    EXPECT_NE(editorIcon, program_->main().windowIcon().pixmap(32).toImage());
+    EXPECT_NE(editorIcon, program_->search().windowIcon().pixmap(32).toImage());
 }
 
 // The content box shows both scroll bars always, greyed while the text fits: with a short note
