@@ -222,6 +222,10 @@ void Tform1::createBindings() {
     // other programs included.
     connect(grid1, &platform::DataGrid::refreshWanted, this,
             [this] { table1.refreshIfChangedElsewhere(); });
+    // The titles are what the narrow grid is for: their column, wherever the file has it, is
+    // kept readable.
+    connect(&DataSource1, &QAbstractItemModel::modelReset, this,
+            [this] { grid1->keepColumnReadable(table1.titleField()); });
 }
 
 void Tform1::connectSignals() {

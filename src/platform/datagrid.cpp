@@ -3,6 +3,9 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -30,6 +33,7 @@ DataGrid::DataGrid(int rowHeight, int indicatorWidth, QWidget* parent) : QTableV
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setTabKeyNavigation(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 
     auto* indicator = new IndicatorColumn(indicatorWidth, this);
     setVerticalHeader(indicator);
@@ -41,6 +45,67 @@ DataGrid::DataGrid(int rowHeight, int indicatorWidth, QWidget* parent) : QTableV
     // refuses, and a header takes a press near a row's edge for a resize.
     indicator->viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
+}
+
+void DataGrid::keepColumnReadable(int column) {
+    readableColumn_ = column;
+    fitReadableColumn();
+}
+
+void DataGrid::fitReadableColumn() {
+    if (model() == nullptr || readableColumn_ < 0 || readableColumn_ >= model()->columnCount()) {
+        return;
+    }
+    // A width this grid gave follows the grid's; one the user gave stays unless it is less.
+    const int visible = viewport()->width();
+    const int width = columnWidth(readableColumn_);
+    if (width < visible || (width == fittedWidth_ && width != visible)) {
+        setColumnWidth(readableColumn_, visible);
+        fittedWidth_ = visible;
+    }
+}
+
+// The header lays out the new columns as the model's reset reaches it: the column is widened
+// once that is done.
+void DataGrid::reset() {
+    QTableView::reset();
+    QMetaObject::invokeMethod(this, &DataGrid::fitReadableColumn, Qt::QueuedConnection);
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitReadableColumn();
+}
+
+// The scroll bar's end shows the last rows from a whole row at the top, as every other place
+// does: only rows that fit whole count as a page.
+void DataGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    if (model() == nullptr) {
+        return;
+    }
+    const int wholeRows =
+        std::max(1, viewport()->height() / verticalHeader()->defaultSectionSize());
+    verticalScrollBar()->setMaximum(std::max(0, model()->rowCount() - wholeRows));
+    keepTopRowWhole();
+    // The visible area changes with the scroll bars too, which resize the viewport alone.
+    fitReadableColumn();
+}
+
+void DataGrid::verticalScrollbarValueChanged(int value) {
+    QTableView::verticalScrollbarValueChanged(value);
+    keepTopRowWhole();
+}
+
+// At the scroll bar's end Qt lines the last row up with the bottom, which cuts the top row in
+// half under the header whenever the rows do not fill the grid exactly.
+void DataGrid::keepTopRowWhole() {
+    QHeaderView& rows = *verticalHeader();
+    const int top = verticalScrollBar()->value();
+    if (top < rows.count() && rows.offset() != rows.sectionPosition(top)) {
+        rows.setOffsetToSectionPosition(top);
+        viewport()->update();
+    }
 }
 
 void DataGrid::indicatorPressed(int row) {

@@ -139,6 +139,22 @@ TEST(MainWindowTest, PageKeysMoveByAPage) {
     EXPECT_EQ(program.main().notes().currentRow(), 0);
 }
 
+// The titles can be read: their column is at least as wide as the grid shows, and the grid
+// scrolls by whole rows, so that at the end no row is cut in half under the header.
+TEST(MainWindowTest, TitlesAreReadableAndTheGridScrollsByWholeRows) {
+    ProgramWindows program(numberedNotes(60));
+    QTableView& grid = program.grid();
+    EXPECT_GE(grid.columnWidth(0), grid.viewport()->width());
+
+    expectGridHasTheFocus(program);
+    pressKey(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(program.main().notes().currentRow(), 59);
+    const int top = grid.rowAt(0);
+    EXPECT_EQ(grid.rowViewportPosition(top), 0) << "the top row is cut under the header";
+    EXPECT_LE(grid.rowViewportPosition(59) + grid.rowHeight(59), grid.viewport()->height())
+        << "the last row is not shown whole";
+}
+
 TEST(MainWindowTest, ClickingARowMovesTheCursor) {
     ProgramWindows program(numberedNotes(5));
     QTableView& grid = program.grid();
