@@ -1,7 +1,11 @@
 #include "dialogs.h"
 
+#include <QEvent>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 
 namespace platform {
 
@@ -24,8 +28,25 @@ public:
         // Setting the modality resets the window flags, so the flag comes after it.
         setWindowModality(Qt::ApplicationModal);
         setWindowFlag(Qt::WindowStaysOnTopHint);
+        keepRoomForTheCaption(caption);
     }
 
+protected:
+    // Qt places the box before the window manager frames it: the frame's title bar then
+    // pushes it above the centre. Placed again once it is shown, and once it is framed.
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        QMetaObject::invokeMethod(this, &ScreenBox::centreFrame, Qt::QueuedConnection);
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && !centredWhenActive_) {
+            centredWhenActive_ = true;
+            centreFrame();
+        }
+        return QMessageBox::event(event);
+    }
+
+public:
     QPushButton* addButtonNamed(const QString& objectName, const QString& text) {
         // One role for every button keeps them in the order they were added: the platform's
         // own button layout would put Yes on the right on some desktops.
@@ -33,6 +54,34 @@ public:
         button->setObjectName(objectName);
         return button;
     }
+
+private:
+    // A short text made a box so narrow that the window manager cut its caption ("Ta...sh") or
+    // showed none: the box is at least as wide as the caption with the title bar's buttons.
+    void keepRoomForTheCaption(const QString& caption) {
+        constexpr int kTitleBarButtonsAndMargins = 160;
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (grid == nullptr) {
+            return;
+        }
+        const int width = fontMetrics().horizontalAdvance(caption) + kTitleBarButtonsAndMargins;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+
+    void centreFrame() {
+        const QScreen* screen = this->screen();
+        if (screen == nullptr) {
+            return;
+        }
+        const QRect frame = frameGeometry();
+        const QPoint offset = screen->availableGeometry().center() - frame.center();
+        if (!offset.isNull()) {
+            move(pos() + offset);
+        }
+    }
+
+    bool centredWhenActive_ = false;
 };
 
 // The single "OK" button of the plain message box and the error box: default, with the focus,

@@ -80,6 +80,7 @@ struct BoxLook {
     Qt::WindowModality modality = Qt::NonModal;
     bool staysOnTop = false;
     QPoint centre;
+    int width = 0;
 };
 
 QString buttonText(const QAbstractButton* button) {
@@ -107,6 +108,7 @@ BoxLook lookAt(QMessageBox& box) {
     look.modality = box.windowModality();
     look.staysOnTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     look.centre = box.frameGeometry().center();
+    look.width = box.width();
     return look;
 }
 
@@ -241,6 +243,9 @@ TEST_P(BoxLooks, CaptionIconTextAndButtons) {
     EXPECT_FALSE(look.hasParent);
     EXPECT_EQ(look.modality, Qt::ApplicationModal);
     EXPECT_TRUE(look.staysOnTop);
+    // Room for the caption in a window manager's title bar, beside its buttons: a box as
+    // narrow as its short text showed "Ta...sh" or no caption at all.
+    EXPECT_GE(look.width, 200) << "too narrow for the caption " << look.caption.toStdString();
     EXPECT_LE((look.centre - screenCentre()).manhattanLength(), 2)
         << "box centre " << look.centre.x() << "," << look.centre.y() << "; screen centre "
         << screenCentre().x() << "," << screenCentre().y();
