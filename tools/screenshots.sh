@@ -74,7 +74,7 @@ shoot "welcome" editor.png
 press_in "welcome" alt+c
 wait_for_window "Ruxel"
 # The progress window: a search held up for a while by another program's lock; the search then
-# says it failed and found nothing.
+# says what it found.
 { echo "BEGIN EXCLUSIVE;"; sleep 3; echo "ROLLBACK;"; } | sqlite3 "$work/notes/c.mdb" &
 locker=$!
 sleep 0.5
@@ -85,10 +85,13 @@ wait_for_window "Tarvesh"
 shoot "Tarvesh" progress-window.png
 wait "$locker" || true
 sleep 1
-press_in "Tarvesh" Return
-sleep 0.5
-press_in "Tarvesh" Return
-sleep 0.5
+# The search's message, after its failure's when the lock outlasted its wait: each answered.
+shoot "Tarvesh" search-message.png
+for _ in 1 2; do
+    xdotool search --onlyvisible --name "Tarvesh" >/dev/null 2>&1 || break
+    press_in "Tarvesh" Return
+    sleep 0.5
+done
 press_in "查找" alt+F4
 press_in "Ruxel" alt+F4
 wait_for_window "Information"
