@@ -1,6 +1,7 @@
 #include "add.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,6 +42,14 @@ constexpr QStringView kModifiedMessage = u"修改成功!";
 constexpr QStringView kSavedAsNewMessage =
     u"这条笔记已被其他程序修改或删除, 您的修改已另存为一条新笔记";
 constexpr QStringView kFailureMessage = u"在添加过程中发生错误,请检查您的内容是否过多";
+// The file the editor was to write is no longer at its place: what happened, and what the
+// confirm button does when it is pressed again. %1 the file, %2 the button's caption.
+const QString kReplacedMessage =
+    u"数据库文件 %1 已被另一个文件替换，这条笔记没有写入任何文件。主窗口现在显示的是新的文件；"
+    "这条笔记还在这里，再按“%2”会把它作为一条新笔记写入新的文件。"_s;
+const QString kMovedAwayMessage =
+    u"找不到数据库文件 %1：它已被移走或删除，这条笔记没有写入任何文件。这条笔记还在这里；"
+    "把文件放回原处后再按“%2”，就会写入它。"_s;
 
 // Blank when nothing is left after cutting characters of code 0 to 32 from both ends: spaces,
 // tabs, line breaks and control characters only. A full-width space is not blank.
@@ -224,12 +233,19 @@ void Tad::BitBtn1Click() {
         emit finished();
         hide();
     } catch (const store::FileReplaced& replaced) {
-        // The boxes keep their text for the file now shown, where the note is pending as new.
-        dialogs_.message(QString::fromUtf8(replaced.what()));
+        // The boxes keep their text for the file now shown, where the note is pending as new,
+        // or for the file when it is back at its place.
+        dialogs_.message(fileGoneMessage(replaced));
     } catch (const std::exception&) {
         // The note stays pending in the store; the user still has the text to try again.
         dialogs_.message(kFailureMessage.toString());
     }
+}
+
+QString Tad::fileGoneMessage(const store::FileReplaced& replaced) const {
+    const QString button = BitBtn1->text().remove(u'&').section(u'(', 0, 0);
+    return (replaced.otherFileOpen() ? kReplacedMessage : kMovedAwayMessage)
+        .arg(QDir::toNativeSeparators(QString::fromStdString(replaced.path())), button);
 }
 
 void Tad::BitBtn2Click() {

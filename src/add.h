@@ -21,8 +21,9 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace store {
+class FileReplaced;
 class NoteTable;
-}
+}  // namespace store
 
 namespace platform {
 class AnsiLineEdit;
@@ -63,6 +64,7 @@ private:
     void createLayout();
     void connectSignals();
     void showInMode(const char16_t* caption);
+    QString fileGoneMessage(const store::FileReplaced& replaced) const;
     void emptyBoxes();
 
     platform::Dialogs& dialogs_;

@@ -688,8 +688,9 @@ void NoteTable::reopenReplacedFile() {
         connection_.close();
         notify([](TableObserver& o) { o.fileReopened(); });
         throw FileReplaced("数据库文件 " + path +
-                           " 已被另一个文件替换或已被移走, 没有写入任何内容. " +
-                           "新的文件无法打开: " + error.what());
+                               " 已被另一个文件替换或已被移走, 没有写入任何内容. " +
+                               "新的文件无法打开: " + error.what(),
+                           path, false);
     }
     if (hadPending) {
         keepPendingAsNew(pending);
@@ -697,7 +698,8 @@ void NoteTable::reopenReplacedFile() {
     notify([](TableObserver& o) { o.fileReopened(); });
     throw FileReplaced(
         "数据库文件 " + path +
-        " 已被另一个文件替换, 没有写入任何内容. 现在显示的是这个新的文件, 请查看后再试");
+            " 已被另一个文件替换, 没有写入任何内容. 现在显示的是这个新的文件, 请查看后再试",
+        path, true);
 }
 
 // The pending record's values by field name: what was assigned and, for a change, the note's

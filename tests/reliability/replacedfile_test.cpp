@@ -137,6 +137,11 @@ TEST_P(ReplacedWhileEditingTest, TheNoteIsKeptForTheFileNowShown) {
     click(program.inEditor("BitBtn1"));
 
     EXPECT_THAT(program.dialogs.shown(), ElementsAre(kReplacedBox));
+    // It says what confirming again does.
+    EXPECT_THAT(
+        program.dialogs.shown().at(0).text.toStdString(),
+        HasSubstr(GetParam().mode == Mode::Add ? "再按“添加”会把它作为一条新笔记写入新的文件"
+                                               : "再按“修改”会把它作为一条新笔记写入新的文件"));
     EXPECT_TRUE(program.editor().isVisible());
     EXPECT_EQ(program.editorContent().toPlainText(), QString::fromUtf8("我写的"));
     EXPECT_EQ(notesIn(program.databasePath()), kOther);
@@ -191,6 +196,8 @@ TEST_F(ReplacedFileTest, FileMovedAwayIsToldAndNothingIsMadeUntilItIsBack) {
 
     ASSERT_EQ(program.dialogs.shown().size(), 1u);
     EXPECT_THAT(program.dialogs.shown()[0].text.toStdString(), HasSubstr("找不到数据库文件"));
+    EXPECT_THAT(program.dialogs.shown()[0].text.toStdString(),
+                HasSubstr("把文件放回原处后再按“添加”，就会写入它"));
     EXPECT_TRUE(program.editor().isVisible());
     EXPECT_FALSE(std::filesystem::exists(program.databasePath()));
     EXPECT_EQ(notesIn(backup()), kShown);

@@ -71,7 +71,17 @@ public:
 // values as they were shown; when the new file cannot be opened the table is closed.
 class FileReplaced final : public StoreError {
 public:
-    using StoreError::StoreError;
+    FileReplaced(const std::string& message, std::string path, bool otherFileOpen)
+        : StoreError(message), path_(std::move(path)), otherFileOpen_(otherFileOpen) {}
+
+    const std::string& path() const noexcept { return path_; }
+    // Whether the table opened the file now at the path; false when there is none it can open
+    // (the file was moved away or deleted).
+    bool otherFileOpen() const noexcept { return otherFileOpen_; }
+
+private:
+    std::string path_;
+    bool otherFileOpen_;
 };
 
 // Told of every change, after the table has made it. Rows are 0-based.
