@@ -14,7 +14,15 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
-        QSplitterHandle::mousePressEvent(event);
+        // The bar goes where the mouse is let go, wherever on the bar it was taken: Qt keeps
+        // the distance from the handle's edge, and the handle of a thin bar is wider than
+        // the line it shows, so a bar taken on its line ended 2 pixels short.
+        const QPointF edge = orientation() == Qt::Horizontal ? QPointF(0, event->position().y())
+                                                             : QPointF(event->position().x(), 0);
+        QMouseEvent fromEdge(event->type(), edge, event->scenePosition(), event->globalPosition(),
+                             event->button(), event->buttons(), event->modifiers(),
+                             event->pointingDevice());
+        QSplitterHandle::mousePressEvent(&fromEdge);
         if (event->button() == Qt::LeftButton) {
             sizesAtPress_ = splitter_->sizes();
             cancelled_ = false;

@@ -459,8 +459,9 @@ TEST(MainWindowTest, SplitterSetsTheGridWidthOnRelease) {
          {Drag{100, 100}, Drag{31, 31}, Drag{30, 0}, Drag{12, 0}, Drag{700, 602}}) {
         splitter->setSizes({169, 463});
         QSplitterHandle* handle = splitter->handle(1);
-        // Held at its left edge, the handle's edge follows the mouse to the grid's new width.
-        const QPoint grip(0, handle->height() / 2);
+        // Held on the line it shows, in the middle of its wider handle, the bar goes where the
+        // mouse is let go.
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
         const QPoint target(drag.to - handle->x(), grip.y());
         pressMouseButton(*handle, grip);
         moveMouse(*handle, target);
