@@ -868,14 +868,18 @@ void NoteTable::takeShownValues() {
     }
 }
 
+void NoteTable::bindValue(Statement& statement, int parameter,
+                          const std::optional<std::string>& value) {
+    if (value) {
+        statement.bind(parameter, *value);
+    } else {
+        statement.bindNull(parameter);
+    }
+}
+
 void NoteTable::bindValues(Statement& statement, int first, const Values& values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const int parameter = first + static_cast<int>(i);
-        if (values[i]) {
-            statement.bind(parameter, *values[i]);
-        } else {
-            statement.bindNull(parameter);
-        }
+        bindValue(statement, first + static_cast<int>(i), values[i]);
     }
 }
 
@@ -901,14 +905,8 @@ bool NoteTable::updateShown(std::int64_t rowid, const std::vector<int>& assigned
         update.bind(parameter++, *pending_->values[static_cast<std::size_t>(field)]);
     }
     update.bind(parameter++, rowid);
-    const Values& shown = *pending_->shown;
     for (const int field : assigned) {
-        const std::optional<std::string>& value = shown[static_cast<std::size_t>(field)];
-        if (value) {
-            update.bind(parameter++, *value);
-        } else {
-            update.bindNull(parameter++);
-        }
+        bindValue(update, parameter++, (*pending_->shown)[static_cast<std::size_t>(field)]);
     }
     const std::int64_t changed = connection_.runWrite(update);
     if (changed == 0) {

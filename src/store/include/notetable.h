@@ -273,6 +273,8 @@ private:
     Posted postChange();
     void startPending(bool isNew);
     void takeShownValues();
+    static void bindValue(Statement& statement, int parameter,
+                          const std::optional<std::string>& value);
     static void bindValues(Statement& statement, int first, const Values& values);
     std::optional<std::int64_t> rowidShowing(const Values& shown);
     bool updateShown(std::int64_t rowid, const std::vector<int>& assigned);
