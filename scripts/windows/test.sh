@@ -119,10 +119,10 @@ notes_dump() {
 # Chinese text from a Jet 4 file and from a Jet 3 file in code page 936 among them.
 # file|table|options|a text the table must hold
 imports=(
-    "dates-jet4.mdb|DateTest||Year 9999"
-    "northwind-jet3.mdb|Shippers||United Package"
-    "chinese-jet4.mdb|DateTest||火星"
-    "chinese-jet3-cp936.mdb|Shippers|--charset CP936|火星移 Express"
+    "dates-jet4.mdb|DateTest|--title ShortTextCol --content LongTextCol|Year 9999"
+    "northwind-jet3.mdb|Shippers|--title CompanyName --content Phone|United Package"
+    "chinese-jet4.mdb|DateTest|--title ShortTextCol --content LongTextCol|火星"
+    "chinese-jet3-cp936.mdb|Shippers|--title CompanyName --content Phone --charset CP936|火星移 Express"
 )
 if [ -f "$folder/import-jet.exe" ]; then
     for entry in "${imports[@]}"; do

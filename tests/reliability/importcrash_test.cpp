@@ -68,7 +68,9 @@ std::string integrityOf(const std::string& target) {
 
 // Employees: its photos take many pages, so that the copy makes many calls.
 std::vector<std::string> importInto(const std::filesystem::path& folder) {
-    return {IMPORT_JET_PATH, JET_FIXTURE, (folder / "c.mdb").string(), "--table", "Employees"};
+    return {IMPORT_JET_PATH, JET_FIXTURE, (folder / "c.mdb").string(),
+            "--table",       "Employees", "--title",
+            "LastName",      "--content", "Notes"};
 }
 
 enum class Moment { Copying, RenameEntered, RenameReturned };

@@ -409,7 +409,9 @@ private:
 };
 
 int runTool(const WriteRun& run, std::ostringstream& out, std::ostringstream& err) {
-    const std::vector<std::string> words = {kJetFile, run.databasePath(), "--table", kJetTable};
+    const std::vector<std::string> words = {kJetFile,    run.databasePath(), "--table",
+                                            kJetTable,   "--title",          "ShortTextCol",
+                                            "--content", "LongTextCol"};
     try {
         if (run.vfs != nullptr) {
             return importjet::runImportJet(words, out, err, FolderThroughVfs(*run.vfs));

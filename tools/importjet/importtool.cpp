@@ -6,6 +6,7 @@
 #include "importerror.h"
 #include "interruptwatch.h"
 #include "jetreader.h"
+#include "notesfields.h"
 #include "notesfilewriter.h"
 #include "progressline.h"
 
@@ -14,15 +15,20 @@ namespace importjet {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: import-jet SOURCE.mdb TARGET.mdb [--table NAME] [--charset NAME]\n"
+    "usage: import-jet SOURCE.mdb TARGET.mdb [--table NAME] [--title FIELD] [--content FIELD]\n"
+    "                  [--charset NAME]\n"
     "  Converts table c (or NAME) of the Access/Jet database SOURCE into a new notes file\n"
-    "  TARGET, which must not exist yet. --charset names the character set of a Jet 3\n"
-    "  file's text (such as CP936) when its header names the wrong one.\n";
+    "  TARGET, which must not exist yet. The program reads a note's title and content from\n"
+    "  the fields named 题目 and 内容; --title and --content name the fields that hold them\n"
+    "  in a table that has other names, to be imported as 题目 and 内容. --charset names the\n"
+    "  character set of a Jet 3 file's text (such as CP936) when its header names the wrong\n"
+    "  one.\n";
 
 struct Options {
     std::string source;
     std::string target;
     std::string table = "c";
+    NoteFieldChoice noteFields;
     std::optional<std::string> charset;
 };
 
@@ -58,6 +64,10 @@ Options parseArguments(const std::vector<std::string>& words) {
             onlyFiles = true;
         } else if (auto table = optionValue("--table", words, i)) {
             options.table = *table;
+        } else if (auto title = optionValue("--title", words, i)) {
+            options.noteFields.title = *title;
+        } else if (auto content = optionValue("--content", words, i)) {
+            options.noteFields.content = *content;
         } else if (auto charset = optionValue("--charset", words, i)) {
             options.charset = *charset;
         } else {
@@ -68,8 +78,12 @@ Options parseArguments(const std::vector<std::string>& words) {
         throw UsageError{files.size() < 2 ? "SOURCE and TARGET are both needed"
                                           : "too many files: " + files[2]};
     }
-    if (options.table.empty()) {
-        throw UsageError{"--table needs a name"};
+    for (const auto& [option, name] : {std::pair{"--table", std::optional(options.table)},
+                                       {"--title", options.noteFields.title},
+                                       {"--content", options.noteFields.content}}) {
+        if (name && name->empty()) {
+            throw UsageError{std::string(option) + " needs a name"};
+        }
     }
     options.source = files[0];
     options.target = files[1];
@@ -87,12 +101,22 @@ std::string tableList(const std::vector<std::string>& names) {
     return list + " (choose one with --table NAME)";
 }
 
-std::vector<TargetField> targetFields(const std::vector<JetField>& fields) {
+std::vector<TargetField> targetFields(const std::vector<JetField>& fields,
+                                      const NotesFields& notes) {
     std::vector<TargetField> result;
-    for (const JetField& field : fields) {
-        result.push_back({field.name, declaredType(field.kind, field.textSize)});
+    for (std::size_t i = 0; i < notes.sources.size(); ++i) {
+        const JetField& field = fields[notes.sources[i]];
+        result.push_back({notes.names[i], declaredType(field.kind, field.textSize)});
     }
     return result;
+}
+
+// The source's record in the notes table's order of fields.
+void arrange(std::vector<Value>& record, const NotesFields& notes, std::vector<Value>& arranged) {
+    arranged.resize(notes.sources.size());
+    for (std::size_t i = 0; i < notes.sources.size(); ++i) {
+        arranged[i] = std::move(record[notes.sources[i]]);
+    }
 }
 
 struct Copied {
@@ -117,13 +141,18 @@ Copied importTable(const Options& options, const Folder& folder) {
                           "; a notes table needs at least two (title and content)");
     }
 
+    const NotesFields notes =
+        notesFields(fields, options.noteFields, "table " + *name + " of " + options.source);
+
     NotesFileWriter target(options.target, folder);
-    target.createTable(targetFields(fields));
+    target.createTable(targetFields(fields, notes));
     std::vector<Value> record;
+    std::vector<Value> arranged;
     Copied copied{*name};
     ProgressLine progress(table.recordCount());
     while (table.next(record)) {
-        target.insert(record);
+        arrange(record, notes, arranged);
+        target.insert(arranged);
         ++copied.records;
         progress.copied(copied.records);
         interrupts.check();

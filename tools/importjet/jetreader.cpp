@@ -13,6 +13,7 @@
 
 #include "fileaccess.h"
 #include "fileformat.h"
+#include "foldedname.h"
 #include "importerror.h"
 #include "jetcharset.h"
 
@@ -113,13 +114,6 @@ std::uint64_t littleEndian(const unsigned char* bytes, int count) {
     return value;
 }
 
-bool foldedEqual(const char* a, std::string_view b) {
-    const std::unique_ptr<gchar, decltype(&g_free)> foldedA(g_utf8_casefold(a, -1), g_free);
-    const std::unique_ptr<gchar, decltype(&g_free)> foldedB(
-        g_utf8_casefold(b.data(), static_cast<gssize>(b.size())), g_free);
-    return std::strcmp(foldedA.get(), foldedB.get()) == 0;
-}
-
 std::vector<MdbCatalogEntry*> tableEntries(MdbHandle* mdb) {
     std::vector<MdbCatalogEntry*> entries;
     for (guint i = 0; i < mdb->num_catalog; ++i) {
@@ -208,7 +202,7 @@ std::optional<std::string> JetDatabase::findTable(std::string_view name) const {
         }
     }
     for (MdbCatalogEntry* entry : entries) {
-        if (foldedEqual(entry->object_name, name)) {
+        if (sameFoldedName(entry->object_name, name)) {
             return entry->object_name;
         }
     }

@@ -1,7 +1,9 @@
-// import-jet SOURCE.mdb TARGET.mdb [--table NAME] [--charset NAME]: converts a notes file of
-// Access/Jet format (Jet 3 or Jet 4) into a new SQLite notes file that the program opens.
-// Copies table c (or NAME) into table c of the target with every field, by its name and in
-// its order, and every record in the source's order; prints how many records it copied.
+// import-jet SOURCE.mdb TARGET.mdb [--table NAME] [--title FIELD] [--content FIELD]
+// [--charset NAME]: converts a notes file of Access/Jet format (Jet 3 or Jet 4) into a new
+// SQLite notes file that the program opens. Copies table c (or NAME) into table c of the
+// target with every field, by its name and in its order (the fields named as the title and
+// the content first, under the notes' names), and every record in the source's order; prints
+// how many records it copied.
 // The target is never overwritten and appears only when complete (see NotesFileWriter). On a
 // terminal it shows how far the copy is as it goes.
 #include <csignal>

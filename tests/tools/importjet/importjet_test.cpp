@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +23,6 @@
 #include "notetable.h"
 #include "process.h"
 #include "sqlitefile.h"
-#include "sqlnames.h"
 #include "tempdir.h"
 
 namespace {
@@ -41,6 +41,22 @@ constexpr const char* kJet4 = "dates-jet4.mdb";
 RunResult importJet(const std::vector<std::string>& arguments,
                     const Environment& environment = {}) {
     return importjettest::run(IMPORT_JET_PATH, arguments, environment);
+}
+
+// Table Customers, its first two fields named as the title and the content, and more words.
+std::vector<std::string> customersAsNotes(const std::string& target,
+                                          const std::vector<std::string>& more = {}) {
+    std::vector<std::string> words = {jetFixture(kJet3), target,       "--table",   "Customers",
+                                      "--title",         "CustomerID", "--content", "CompanyName"};
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+}
+
+std::vector<std::string> customers(const std::string& target,
+                                   const std::vector<std::string>& more) {
+    std::vector<std::string> words = {jetFixture(kJet3), target, "--table", "Customers"};
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
 }
 
 struct Cell {
@@ -174,31 +190,68 @@ struct TableCase {
     const char* testName;
     const char* file;
     const char* table;
+    // The fields named as the title and the content, in the letter case a user might type.
+    const char* title;
+    const char* content;
 };
 
 // Categories: Memo and OLE; Customers: non-ASCII text, NULLs, "05021"; DateTest: Jet 4
 // text and dates beyond 1900-9998; Products: Currency, Integer, Yes/No; Order Details:
-// Single; Employees: OLE over many pages and long memos; Umsätze: a non-ASCII table name.
+// Single, numbers as the title and content; Employees: OLE over many pages and long memos;
+// Umsätze: a non-ASCII table name. Customers and Order Details name their first two fields,
+// the others fields from further on, which then come first.
 const TableCase kTables[] = {
-    {"Jet3Categories", kJet3, "Categories"},      {"Jet3Customers", kJet3, "Customers"},
-    {"Jet4DateTest", kJet4, "DateTest"},          {"Jet3Products", kJet3, "Products"},
-    {"Jet3OrderDetails", kJet3, "Order Details"}, {"Jet3Employees", kJet3, "Employees"},
-    {"Jet3Umsaetze", kJet3, "Umsätze"},
+    {"Jet3Categories", kJet3, "Categories", "CategoryName", "Description"},
+    {"Jet3Customers", kJet3, "Customers", "CustomerID", "CompanyName"},
+    {"Jet4DateTest", kJet4, "DateTest", "ShortTextCol", "LongTextCol"},
+    {"Jet3Products", kJet3, "Products", "ProductName", "QuantityPerUnit"},
+    {"Jet3OrderDetails", kJet3, "Order Details", "OrderID", "ProductID"},
+    {"Jet3Employees", kJet3, "Employees", "LastName", "Notes"},
+    {"Jet3Umsaetze", kJet3, "Umsätze", "ShipName", "shipaddress"},
 };
 
 void PrintTo(const TableCase& table, std::ostream* out) {
     *out << table.file << " " << table.table;
 }
 
+std::string lowerCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
 class ImportedTableTest : public testing::TestWithParam<TableCase> {
 protected:
     void SetUp() override {
-        source_ = jetFixture(GetParam().file);
-        const RunResult result = importJet({source_, target_, "--table", GetParam().table});
+        const TableCase& table = GetParam();
+        source_ = jetFixture(table.file);
+        const RunResult result = importJet({source_, target_, "--table", table.table, "--title",
+                                            table.title, "--content", table.content});
         ASSERT_TRUE(result.exitedWith(0)) << result.describe();
         printed_ = result.out;
-        exported_ = importjettest::exportTable(source_, GetParam().table);
-        schema_ = importjettest::schemaOf(source_, GetParam().table);
+        exported_ = importjettest::exportTable(source_, table.table);
+        schema_ = importjettest::schemaOf(source_, table.table);
+
+        // The source's fields in the imported order: the title's, the content's, the rest.
+        for (const char* named : {table.title, table.content}) {
+            for (std::size_t f = 0; f < schema_.size(); ++f) {
+                if (lowerCase(schema_[f].name) == lowerCase(named)) {
+                    order_.push_back(f);
+                }
+            }
+        }
+        ASSERT_EQ(order_.size(), 2u) << "the case names fields of its table";
+        for (std::size_t f = 0; f < schema_.size(); ++f) {
+            if (f != order_[0] && f != order_[1]) {
+                order_.push_back(f);
+            }
+        }
+    }
+
+    // The name the imported table gives the field at that place.
+    std::string importedName(std::size_t f) const {
+        return f == 0 ? "题目" : f == 1 ? "内容" : schema_[order_[f]].name;
     }
 
     testsupport::TempDir dir_;
@@ -207,6 +260,7 @@ protected:
     std::string printed_;
     importjettest::ExportedTable exported_;
     std::vector<importjettest::SchemaField> schema_;
+    std::vector<std::size_t> order_;  // the source's field at each place of the imported table
 };
 
 TEST_P(ImportedTableTest, HoldsEveryFieldOfEveryRecordAsMdbExportPrintsIt) {
@@ -214,14 +268,17 @@ TEST_P(ImportedTableTest, HoldsEveryFieldOfEveryRecordAsMdbExportPrintsIt) {
     EXPECT_THAT(printed_, StartsWith(std::to_string(exported_.records.size()) + " records copied"));
 
     std::vector<std::string> schemaNames;
-    for (const auto& field : schema_) {
-        schemaNames.push_back(field.name);
+    std::vector<std::string> importedNames;
+    for (std::size_t f = 0; f < schema_.size(); ++f) {
+        schemaNames.push_back(schema_[f].name);
+        importedNames.push_back(importedName(f));
     }
     ASSERT_EQ(exported_.header, schemaNames);
-    ASSERT_EQ(imported.names, schemaNames);
-    for (std::size_t i = 0; i < schema_.size(); ++i) {
-        EXPECT_EQ(imported.declaredTypes[i], expectedDeclaredType(schema_[i].type))
-            << schema_[i].name << " is " << schema_[i].type;
+    ASSERT_EQ(imported.names, importedNames);
+    for (std::size_t f = 0; f < schema_.size(); ++f) {
+        const auto& field = schema_[order_[f]];
+        EXPECT_EQ(imported.declaredTypes[f], expectedDeclaredType(field.type))
+            << field.name << " is " << field.type;
     }
 
     ASSERT_EQ(imported.records.size(), exported_.records.size());
@@ -229,9 +286,10 @@ TEST_P(ImportedTableTest, HoldsEveryFieldOfEveryRecordAsMdbExportPrintsIt) {
     for (std::size_t r = 0; r < exported_.records.size() && failures < 20; ++r) {
         ASSERT_EQ(exported_.records[r].size(), schema_.size()) << "export record " << r + 1;
         for (std::size_t f = 0; f < schema_.size(); ++f) {
-            if (const auto problem =
-                    mismatch(schema_[f].type, exported_.records[r][f], imported.records[r][f])) {
-                ADD_FAILURE() << "record " << r + 1 << ", field " << schema_[f].name << ": "
+            const std::size_t source = order_[f];
+            if (const auto problem = mismatch(schema_[source].type, exported_.records[r][source],
+                                              imported.records[r][f])) {
+                ADD_FAILURE() << "record " << r + 1 << ", field " << schema_[source].name << ": "
                               << *problem;
                 ++failures;
             }
@@ -253,36 +311,19 @@ TEST_P(ImportedTableTest, KeepsTheCountOfItsNotesAsNewdbsFilesDo) {
     EXPECT_EQ(file.query("SELECT n = (SELECT count(*) FROM c) FROM c_count"), (Rows{{"1"}}));
 }
 
-// No sample has a field named 题目 or 内容: the store refuses its table, naming the fields the
-// table has. With its first two fields renamed as a notes table names them, it opens with every
-// value as imported.
+// The store opens the result as a notes table, with every value as imported.
 TEST_P(ImportedTableTest, OpensInTheStoreWithItsFirstAndLastRecords) {
     store::Database ado;
     store::NoteTable table1(ado);
     ado.open(target_);
-    try {
-        table1.open();
-        ADD_FAILURE() << "a table without the notes' fields opened";
-    } catch (const store::StoreError& refused) {
-        EXPECT_THAT(refused.what(), HasSubstr("没有字段 题目 和 内容, 它的字段是: " +
-                                              schema_[0].name + ", " + schema_[1].name));
-    }
-    const std::vector<std::string> notesNames = {"题目", "内容"};
-    {
-        testsupport::SqliteFile file(target_);
-        for (std::size_t f = 0; f < notesNames.size(); ++f) {
-            file.exec("ALTER TABLE c RENAME COLUMN " + store::quotedIdentifier(schema_[f].name) +
-                      " TO " + store::quotedIdentifier(notesNames[f]));
-        }
-    }
     table1.open();
     ASSERT_EQ(table1.count(), static_cast<int>(exported_.records.size()));
     ASSERT_EQ(table1.fields().size(), schema_.size());
 
     for (std::size_t f = 0; f < schema_.size(); ++f) {
-        const std::string& type = schema_[f].type;
+        const std::string& type = schema_[order_[f]].type;
         const store::Field& field = table1.fields()[f];
-        EXPECT_EQ(field.name, f < notesNames.size() ? notesNames[f] : schema_[f].name);
+        EXPECT_EQ(field.name, importedName(f));
         if (type.starts_with("Text (")) {
             EXPECT_EQ(field.kind, store::FieldKind::FixedText) << field.name;
             EXPECT_EQ(field.size, std::stoi(type.substr(6))) << field.name;
@@ -296,14 +337,15 @@ TEST_P(ImportedTableTest, OpensInTheStoreWithItsFirstAndLastRecords) {
     // Fields whose text in the store is what mdb-export prints: texts, integers and dates.
     const auto expectRecord = [&](const importjettest::ExportRecord& record, const char* which) {
         for (std::size_t f = 0; f < schema_.size(); ++f) {
-            const std::string& type = schema_[f].type;
+            const std::size_t source = order_[f];
+            const std::string& type = schema_[source].type;
             const bool comparable =
                 type.starts_with("Text") || type.starts_with("Memo") || type.ends_with("Integer") ||
                 type == "Boolean" ||
-                (type == "DateTime" && record[f].text != kExportCannotPrintDate);
+                (type == "DateTime" && record[source].text != kExportCannotPrintDate);
             if (comparable) {
-                EXPECT_EQ(table1.fieldText(static_cast<int>(f)), record[f].text)
-                    << which << " record, field " << schema_[f].name;
+                EXPECT_EQ(table1.fieldText(static_cast<int>(f)), record[source].text)
+                    << which << " record, field " << schema_[source].name;
             }
         }
     };
@@ -319,7 +361,8 @@ INSTANTIATE_TEST_SUITE_P(JetSamples, ImportedTableTest, testing::ValuesIn(kTable
 TEST(ImportJetDates, KeepsTheDatesBefore1900AndIn9999ThatMdbExportCannotPrint) {
     testsupport::TempDir dir;
     const std::string target = dir.file("c.mdb");
-    const RunResult result = importJet({jetFixture(kJet4), target, "--table", "DateTest"});
+    const RunResult result = importJet({jetFixture(kJet4), target, "--table", "DateTest", "--title",
+                                        "ShortTextCol", "--content", "LongTextCol"});
     ASSERT_TRUE(result.exitedWith(0)) << result.describe();
 
     // The records say which dates they hold ("Year 9999", "Pre-1900 years", "Pre-1000
@@ -339,7 +382,8 @@ TEST(ImportJetDates, KeepsTheDatesBefore1900AndIn9999ThatMdbExportCannotPrint) {
 TEST(ImportJetTables, CopiesAnEmptyTable) {
     testsupport::TempDir dir;
     const std::string target = dir.file("c.mdb");
-    const RunResult result = importJet({jetFixture(kJet3), target, "--table", "MSysIMEXColumns"});
+    const RunResult result = importJet({jetFixture(kJet3), target, "--table", "MSysIMEXColumns",
+                                        "--title", "FieldName", "--content", "DataType"});
     ASSERT_TRUE(result.exitedWith(0)) << result.describe();
     EXPECT_THAT(result.out, StartsWith("0 records copied"));
 
@@ -353,7 +397,8 @@ TEST(ImportJetTables, CopiesAnEmptyTable) {
 TEST(ImportJetTables, FindsTheTableWhateverItsLetterCase) {
     testsupport::TempDir dir;
     const RunResult result =
-        importJet({jetFixture(kJet3), dir.file("c.mdb"), "--table", "customers"});
+        importJet({jetFixture(kJet3), dir.file("c.mdb"), "--table", "customers", "--title",
+                   "CustomerID", "--content", "CompanyName"});
     ASSERT_TRUE(result.exitedWith(0)) << result.describe();
     EXPECT_THAT(result.out, HasSubstr("91 records copied from table Customers "));
 }
@@ -363,23 +408,24 @@ TEST(ImportJetTables, FindsTheTableWhateverItsLetterCase) {
 TEST(ImportJetProgress, ShownOnATerminalOnly) {
     testsupport::TempDir dir;
     const std::string command = std::string("'") + IMPORT_JET_PATH + "' '" + jetFixture(kJet3) +
-                                "' '" + dir.file("c.mdb") + "' --table Customers";
+                                "' '" + dir.file("c.mdb") +
+                                "' --table Customers --title CustomerID --content CompanyName";
     const RunResult onTerminal = importjettest::run("script", {"-qec", command, "/dev/null"});
     ASSERT_TRUE(onTerminal.exitedWith(0)) << onTerminal.describe();
     EXPECT_THAT(onTerminal.out, HasSubstr("copying records: 91 of 91"));
     EXPECT_THAT(onTerminal.out, HasSubstr("91 records copied from table Customers "));
 
-    const RunResult intoPipe =
-        importJet({jetFixture(kJet3), dir.file("again.mdb"), "--table", "Customers"});
+    const RunResult intoPipe = importJet(customersAsNotes(dir.file("again.mdb")));
     ASSERT_TRUE(intoPipe.exitedWith(0)) << intoPipe.describe();
     EXPECT_THAT(intoPipe.out, StartsWith("91 records copied from table Customers "));
     EXPECT_THAT(intoPipe.out, Not(HasSubstr("copying")));
 }
 
-// The city of customer FOLKO, "Bräcke" in the Jet 3 file's code page.
+// The city of customer FOLKO (its CustomerID, imported as the title), "Bräcke" in the Jet 3
+// file's code page.
 std::string folkoCity(const std::string& target) {
     testsupport::SqliteFile file(target);
-    const auto rows = file.query("SELECT City FROM c WHERE CustomerID = 'FOLKO'");
+    const auto rows = file.query("SELECT City FROM c WHERE 题目 = 'FOLKO'");
     return rows.size() == 1 ? rows[0].at(0).value_or("(NULL)") : "(no such record)";
 }
 
@@ -388,23 +434,23 @@ TEST(ImportJetCharset, Jet3TextArrivesAsUtf8WhateverTheEnvironmentSays) {
     const std::string target = dir.file("c.mdb");
     // libmdb reads these two to choose its converters; import-jet must not follow them.
     const Environment misleading{{{"MDBICONV", "ISO-8859-1"}, {"MDB_JET3_CHARSET", "CP437"}}, {}};
-    const RunResult result =
-        importJet({jetFixture(kJet3), target, "--table", "Customers"}, misleading);
+    const RunResult result = importJet(customersAsNotes(target), misleading);
     ASSERT_TRUE(result.exitedWith(0)) << result.describe();
     EXPECT_EQ(folkoCity(target),
               "Br\xC3\xA4"
               "cke");
 
     const RunResult named =
-        importJet({jetFixture(kJet3), dir.file("u.mdb"), "--table", "Ums\xC3\xA4tze"}, misleading);
+        importJet({jetFixture(kJet3), dir.file("u.mdb"), "--table", "Ums\xC3\xA4tze", "--title",
+                   "ShipName", "--content", "ShipAddress"},
+                  misleading);
     EXPECT_TRUE(named.exitedWith(0)) << named.describe();
 }
 
 TEST(ImportJetCharset, CharsetOptionReplacesTheCodePageTheHeaderNames) {
     testsupport::TempDir dir;
     const std::string target = dir.file("c.mdb");
-    const RunResult result =
-        importJet({jetFixture(kJet3), target, "--table", "Customers", "--charset", "CP437"});
+    const RunResult result = importJet(customersAsNotes(target, {"--charset", "CP437"}));
     ASSERT_TRUE(result.exitedWith(0)) << result.describe();
     // Byte E4 is "ä" in CP1252 and "Σ" in CP437.
     EXPECT_EQ(folkoCity(target),
@@ -519,11 +565,39 @@ const ErrorCase kErrors[] = {
      1,
      {"table MSysModules", "has 1 field;", "at least two"},
      ""},
+    // The program could not open it: imported only when the user says which fields to read.
+    {"TableWithoutNoteFields",
+     [](const auto& dir) { return customers(dir.file("c.mdb"), {}); },
+     1,
+     {"table Customers of", "has no field 题目 or 内容,",
+      "its fields are: CustomerID, CompanyName, ContactName,", "--title FIELD --content FIELD"},
+     ""},
+    {"TitleFieldMissing",
+     [](const auto& dir) {
+         return customers(dir.file("c.mdb"), {"--title", "Topic", "--content", "CompanyName"});
+     },
+     1,
+     {"--title Topic: table Customers of", "has no such field; its fields are: CustomerID,"},
+     ""},
+    {"ContentNotNamed",
+     [](const auto& dir) {
+         return customers(dir.file("c.mdb"), {"--title", "CompanyName"});
+     },
+     1,
+     {"has no field 内容; its fields are: CustomerID,", "with --content FIELD"},
+     ""},
+    {"TitleAndContentTheSameField",
+     [](const auto& dir) {
+         return customers(dir.file("c.mdb"),
+                          {"--title", "CompanyName", "--content", "companyname"});
+     },
+     1,
+     {"--title and --content both name field CompanyName of table Customers"},
+     ""},
     {"TargetExists",
      [](const auto& dir) {
          writeFile(dir.file("c.mdb"), "precious");
-         return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb"), "--table",
-                                         "Customers"};
+         return customersAsNotes(dir.file("c.mdb"));
      },
      1,
      {"c.mdb already exists; it is left as it is"},
@@ -531,24 +605,19 @@ const ErrorCase kErrors[] = {
     {"TargetIsADanglingLink",
      [](const auto& dir) {
          std::filesystem::create_symlink(dir.file("elsewhere.mdb"), dir.file("c.mdb"));
-         return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb"), "--table",
-                                         "Customers"};
+         return customersAsNotes(dir.file("c.mdb"));
      },
      1,
      {"c.mdb already exists"},
      ""},
     {"TargetFolderMissing",
-     [](const auto& dir) {
-         return std::vector<std::string>{jetFixture(kJet3), dir.file("none/c.mdb"), "--table",
-                                         "Customers"};
-     },
+     [](const auto& dir) { return customersAsNotes(dir.file("none/c.mdb")); },
      1,
      {"cannot create a file in", "none"},
      ""},
     {"UnknownCharset",
      [](const auto& dir) {
-         return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb"), "--table",
-                                         "Customers",       "--charset",       "NO-SUCH-SET"};
+         return customersAsNotes(dir.file("c.mdb"), {"--charset", "NO-SUCH-SET"});
      },
      1,
      {"unknown character set NO-SUCH-SET"},
@@ -591,6 +660,11 @@ const ErrorCase kErrors[] = {
      },
      2,
      {"--table needs a value", "usage:"},
+     ""},
+    {"UsageWithAnEmptyFieldName",
+     [](const auto& dir) { return customersAsNotes(dir.file("c.mdb"), {"--content="}); },
+     2,
+     {"--content needs a name", "usage:"},
      ""},
 };
 

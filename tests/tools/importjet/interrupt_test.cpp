@@ -88,7 +88,7 @@ testsupport::TracedProcess startImportOfEmployees(const std::string& target,
                                                   const testsupport::TempDir& logs) {
     return testsupport::TracedProcess(
         {IMPORT_JET_PATH, importjettest::jetFixture("northwind-jet3.mdb"), target, "--table",
-         "Employees"},
+         "Employees", "--title", "LastName", "--content", "Notes"},
         logs.file("out"), logs.file("err"));
 }
 
