@@ -4,7 +4,6 @@
 // overwritten. `newdb --help` tells how to use it; a word starting with "-" that it does not
 // know is refused, lest a mistyped option become a file's name (`newdb -- -x.mdb` names a
 // file "-x.mdb").
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "fileaccess.h"
 #include "notesfile.h"
 #include "storeerror.h"
+#include "systemerror.h"
 #include "transaction.h"
 
 namespace {
@@ -33,7 +33,8 @@ int createNotesFile(const std::string& path) {
     }
     // Made exclusively, so that two runs cannot both think they made it.
     if (const int failed = store::createNewFile(path); failed != 0) {
-        std::cerr << "newdb：无法新建 " << path << "：" << std::strerror(failed) << "。\n";
+        std::cerr << "newdb：无法新建 " << path << "：" << commandline::systemErrorText(failed)
+                  << "。\n";
         return 1;
     }
     try {

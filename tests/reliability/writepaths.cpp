@@ -392,7 +392,7 @@ Told importNotes(WriteRun& run) {
 
 const std::string kJetFile = std::string(JET_FIXTURES) + "/dates-jet4.mdb";
 constexpr const char* kJetTable = "DateTest";
-constexpr const char* kJetCopied = "6 records copied";
+constexpr const char* kJetCopied = "中的表 DateTest 的 6 条记录复制到";
 
 // The tool's rename and folder sync, through the fault VFS: counted, failed, and undone by a
 // power cut as SQLite's own folder changes are.
@@ -424,7 +424,7 @@ int runTool(const WriteRun& run, std::ostringstream& out, std::ostringstream& er
 }
 
 // What import-jet says of a target it could not make last and could not move away either.
-constexpr const char* kTargetLeft = "remove it and import again";
+constexpr const char* kTargetLeft = "请删除它，再导入一次";
 
 // Done: exit status 0, the records counted, the target there. Failed: status 1 and an error
 // naming the target, which is not there unless the error says it was left. Either way no

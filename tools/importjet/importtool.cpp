@@ -15,14 +15,12 @@ namespace importjet {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: import-jet SOURCE.mdb TARGET.mdb [--table NAME] [--title FIELD] [--content FIELD]\n"
-    "                  [--charset NAME]\n"
-    "  Converts table c (or NAME) of the Access/Jet database SOURCE into a new notes file\n"
-    "  TARGET, which must not exist yet. The program reads a note's title and content from\n"
-    "  the fields named 题目 and 内容; --title and --content name the fields that hold them\n"
-    "  in a table that has other names, to be imported as 题目 and 内容. --charset names the\n"
-    "  character set of a Jet 3 file's text (such as CP936) when its header names the wrong\n"
-    "  one.\n";
+    "用法：import-jet 源文件.mdb 目标文件.mdb [--table 表名] [--title 字段] [--content 字段]\n"
+    "                 [--charset 字符集]\n"
+    "把 Access/Jet 数据库“源文件”中的表 c（或“表名”）转换为新的笔记文件“目标文件”，\n"
+    "目标文件不能已经存在。Ruxel备忘录 从名为“题目”和“内容”的字段读取笔记的题目和内容；\n"
+    "表中的字段另有名字时，用 --title 和 --content 指出存放题目和内容的字段，它们以“题目”\n"
+    "和“内容”导入。Jet 3 文件头标错了文本的字符集时，用 --charset 指出正确的（如 CP936）。\n";
 
 struct Options {
     std::string source;
@@ -42,7 +40,7 @@ std::optional<std::string> optionValue(std::string_view name, const std::vector<
     const std::string& word = words[i];
     if (word == name) {
         if (i + 1 == words.size()) {
-            throw UsageError{std::string(name) + " needs a value"};
+            throw UsageError{std::string(name) + " 后面缺少取值"};
         }
         return words[++i];
     }
@@ -71,18 +69,17 @@ Options parseArguments(const std::vector<std::string>& words) {
         } else if (auto charset = optionValue("--charset", words, i)) {
             options.charset = *charset;
         } else {
-            throw UsageError{"unknown option " + word};
+            throw UsageError{"不认识的选项 " + word};
         }
     }
     if (files.size() != 2) {
-        throw UsageError{files.size() < 2 ? "SOURCE and TARGET are both needed"
-                                          : "too many files: " + files[2]};
+        throw UsageError{files.size() < 2 ? "需要给出源文件和目标文件" : "文件太多：" + files[2]};
     }
     for (const auto& [option, name] : {std::pair{"--table", std::optional(options.table)},
                                        {"--title", options.noteFields.title},
                                        {"--content", options.noteFields.content}}) {
         if (name && name->empty()) {
-            throw UsageError{std::string(option) + " needs a name"};
+            throw UsageError{std::string(option) + " 后面缺少名字"};
         }
     }
     options.source = files[0];
@@ -92,13 +89,13 @@ Options parseArguments(const std::vector<std::string>& words) {
 
 std::string tableList(const std::vector<std::string>& names) {
     if (names.empty()) {
-        return "it has no tables";
+        return "其中没有别的表";
     }
-    std::string list = "its tables are: ";
+    std::string list = "其中的表有：";
     for (std::size_t i = 0; i < names.size(); ++i) {
-        list += (i == 0 ? "" : ", ") + names[i];
+        list += (i == 0 ? "" : "、") + names[i];
     }
-    return list + " (choose one with --table NAME)";
+    return list + "（用 --table 表名 选择其中一个）";
 }
 
 std::vector<TargetField> targetFields(const std::vector<JetField>& fields,
@@ -129,20 +126,19 @@ Copied importTable(const Options& options, const Folder& folder) {
     JetDatabase source(options.source, options.charset);
     const auto name = source.findTable(options.table);
     if (!name) {
-        throw ImportError(options.source + " has no table " + options.table + "; " +
+        throw ImportError(options.source + " 中没有表 " + options.table + "；" +
                           tableList(source.userTables()));
     }
     JetTable table = source.openTable(*name);
     const auto& fields = table.fields();
     if (fields.size() < 2) {
-        throw ImportError("table " + *name + " of " + options.source + " has " +
+        throw ImportError(options.source + " 中的表 " + *name + " 只有 " +
                           std::to_string(fields.size()) +
-                          (fields.size() == 1 ? " field" : " fields") +
-                          "; a notes table needs at least two (title and content)");
+                          " 个字段，笔记表至少要有两个（题目和内容）");
     }
 
     const NotesFields notes =
-        notesFields(fields, options.noteFields, "table " + *name + " of " + options.source);
+        notesFields(fields, options.noteFields, options.source + " 中的表 " + *name);
 
     NotesFileWriter target(options.target, folder);
     target.createTable(targetFields(fields, notes));
@@ -174,20 +170,19 @@ int runImportJet(const std::vector<std::string>& words, std::ostream& out, std::
     try {
         options = parseArguments(words);
     } catch (const UsageError& error) {
-        err << "import-jet: " << error.problem << '\n' << kUsage;
+        err << "import-jet：" << error.problem << "。\n" << kUsage;
         return 2;
     }
     try {
         const Copied copied = importTable(options, folder);
-        out << copied.records << (copied.records == 1 ? " record" : " records")
-            << " copied from table " << copied.table << " of " << options.source << " into "
-            << options.target << '\n';
+        out << "已把 " << options.source << " 中的表 " << copied.table << " 的 " << copied.records
+            << " 条记录复制到新的笔记文件 " << options.target << "。\n";
         return 0;
     } catch (const std::exception& error) {
-        err << "import-jet: " << error.what() << '\n';
+        err << "import-jet：" << error.what() << "。\n";
         return 1;
     } catch (const Interrupted&) {
-        err << "import-jet: interrupted; " << options.target << " was not written\n";
+        err << "import-jet：已中断，没有写入 " << options.target << "。\n";
         throw;
     }
 }

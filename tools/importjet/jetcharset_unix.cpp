@@ -15,8 +15,8 @@ std::string sourceCharset(MdbHandle* mdb, const std::optional<std::string>& char
                           const std::string& path) {
     if (!IS_JET3(mdb)) {
         if (charset) {
-            throw ImportError("--charset applies to Jet 3 files only; " + path +
-                              " is a later version, whose text is Unicode");
+            throw ImportError("--charset 只适用于 Jet 3 文件；" + path +
+                              " 是更新的版本，其中的文本是 Unicode");
         }
         // UTF-16 rather than UCS-2, so that characters beyond the BMP survive.
         return "UTF-16LE";
@@ -42,10 +42,9 @@ void readTextAsUtf8(MdbHandle* mdb, const std::optional<std::string>& charset,
                 iconv_close(opened);
             }
         }
-        throw ImportError(charset ? "unknown character set " + *charset + " (iconv -l lists them)"
-                                  : "the code page of " + path + ", " + source +
-                                        ", is unknown here; name its character set with "
-                                        "--charset");
+        throw ImportError(charset ? "不认识的字符集 " + *charset + "（iconv -l 列出所有字符集）"
+                                  : path + " 的代码页 " + source +
+                                        " 在这里无法识别，请用 --charset 指出它的字符集");
     }
     iconv_close(mdb->iconv_in);
     iconv_close(mdb->iconv_out);

@@ -61,8 +61,8 @@ void readTextAsUtf8(MdbHandle* mdb, const std::optional<std::string>& charset,
                     const std::string& path) {
     if (!IS_JET3(mdb)) {
         if (charset) {
-            throw ImportError("--charset applies to Jet 3 files only; " + path +
-                              " is a later version, whose text is Unicode");
+            throw ImportError("--charset 只适用于 Jet 3 文件；" + path +
+                              " 是更新的版本，其中的文本是 Unicode");
         }
         return;
     }
@@ -71,16 +71,15 @@ void readTextAsUtf8(MdbHandle* mdb, const std::optional<std::string>& charset,
             mdb->f->code_page = 1252;
         }
         if (!::IsValidCodePage(static_cast<UINT>(mdb->f->code_page))) {
-            throw ImportError("the code page of " + path + ", CP" +
-                              std::to_string(mdb->f->code_page) +
-                              ", is unknown here; name its character set with --charset");
+            throw ImportError(path + " 的代码页 CP" + std::to_string(mdb->f->code_page) +
+                              " 在这里无法识别，请用 --charset 指出它的字符集");
         }
         return;
     }
     const std::optional<unsigned> codePage = codePageNamed(*charset);
     if (!codePage || !::IsValidCodePage(*codePage)) {
-        throw ImportError("unknown character set " + *charset +
-                          " (a Windows code page: CP936, 936, GBK, WINDOWS-1252, ...)");
+        throw ImportError("不认识的字符集 " + *charset +
+                          "（应为 Windows 的代码页，如 CP936、936、GBK、WINDOWS-1252）");
     }
     mdb->f->code_page = static_cast<guint16>(*codePage);
 }

@@ -16,6 +16,7 @@
 #include "foldedname.h"
 #include "importerror.h"
 #include "jetcharset.h"
+#include "systemerror.h"
 
 namespace importjet {
 
@@ -30,43 +31,43 @@ constexpr std::uint32_t kLongValueLengthMask = 0x3fffffff;
 const char* describe(store::SpecialFile kind) {
     switch (kind) {
         case store::SpecialFile::Folder:
-            return "a folder";
+            return "文件夹";
         case store::SpecialFile::Fifo:
-            return "a FIFO (named pipe)";
+            return "FIFO（命名管道）";
         case store::SpecialFile::CharacterDevice:
-            return "a character device";
+            return "字符设备";
         case store::SpecialFile::BlockDevice:
-            return "a block device";
+            return "块设备";
         case store::SpecialFile::Socket:
-            return "a socket";
+            return "套接字";
         case store::SpecialFile::Other:
             break;
     }
-    return "a special file";
+    return "特殊文件";
 }
 
 // Only a regular file is read: opening a FIFO waits for a writer, for ever.
 void checkSource(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::status(store::nativePath(path), error))) {
-        throw ImportError(path + " does not exist");
+        throw ImportError(path + " 不存在");
     }
     if (const std::optional<store::SpecialFile> special = store::specialFileAt(path)) {
-        throw ImportError(path + " is " + describe(*special) + ", not a database file");
+        throw ImportError(path + " 是" + describe(*special) + "，不是数据库文件");
     }
     std::ifstream file(store::nativePath(path), std::ios::binary);
     if (!file) {
-        throw ImportError("cannot read " + path + ": " + std::strerror(errno));
+        throw ImportError("无法读取 " + path + "：" + commandline::systemErrorText(errno));
     }
     switch (store::fileFormatOf(path)) {
         case store::FileFormat::Jet:
             return;
         case store::FileFormat::Sqlite:
             throw ImportError(path +
-                              " is not an Access/Jet database but an SQLite one already: the "
-                              "program opens it as it is");
+                              " 不是 Access/Jet 数据库，而已经是 SQLite 数据库："
+                              "程序可以直接打开它，不必转换");
         case store::FileFormat::Other:
-            throw ImportError(path + " is not an Access/Jet database");
+            throw ImportError(path + " 不是 Access/Jet 数据库");
     }
 }
 
@@ -169,16 +170,14 @@ JetDatabase::JetDatabase(const std::string& path, const std::optional<std::strin
     checkSource(path);
     handle_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
     if (handle_->mdb == nullptr) {
-        throw ImportError(path +
-                          " looks like an Access/Jet database but cannot be read; it may "
-                          "be damaged");
+        throw ImportError(path + " 看起来是 Access/Jet 数据库，但无法读取，可能已经损坏");
     }
     MdbHandle* mdb = handle_->mdb;
 
     readTextAsUtf8(mdb, charset, path);
 
     if (mdb_read_catalog(mdb, MDB_TABLE) == nullptr) {
-        throw ImportError("cannot read the list of tables of " + path + "; it may be damaged");
+        throw ImportError("无法读取 " + path + " 中的表的列表，文件可能已经损坏");
     }
 }
 
@@ -217,9 +216,9 @@ JetTable JetDatabase::openTable(const std::string& name) {
             found = entry;
         }
     }
-    const std::string where = "table " + name + " of " + path_;
+    const std::string where = path_ + " 中的表 " + name;
     if (found == nullptr) {
-        throw ImportError("there is no " + where);
+        throw ImportError(path_ + " 中没有表 " + name);
     }
     auto reader = std::make_unique<JetTable::Reader>();
     reader->mdb = mdb;
@@ -227,7 +226,7 @@ JetTable JetDatabase::openTable(const std::string& name) {
     reader->name = name;
     reader->table.reset(mdb_read_table(found));
     if (!reader->table || mdb_read_columns(reader->table.get()) == nullptr) {
-        throw ImportError("cannot read the definition of " + where + "; it may be damaged");
+        throw ImportError("无法读取 " + where + " 的定义，文件可能已经损坏");
     }
     MdbTableDef* table = reader->table.get();
     const std::size_t bufferSize = std::max<std::size_t>(mdb->bind_size, MDB_PGSIZE);
@@ -236,10 +235,9 @@ JetTable JetDatabase::openTable(const std::string& name) {
         MdbColumn* column = reader->column(i);
         const auto kind = kindOf(column->col_type);
         if (!kind) {
-            throw ImportError("field " + std::string(column->name) + " of " + where +
-                              " is of a kind that cannot be converted (an attachment or a "
-                              "multi-valued field, libmdb type " +
-                              std::to_string(column->col_type) + ")");
+            throw ImportError(where + " 的字段 " + std::string(column->name) +
+                              " 的类型无法转换（附件或多值字段，libmdb 类型 " +
+                              std::to_string(column->col_type) + "）");
         }
         // Jet 4 counts a text field's size in bytes of UTF-16.
         const int textSize = IS_JET3(mdb) ? column->col_size : column->col_size / 2;
@@ -276,9 +274,9 @@ bool JetTable::next(std::vector<Value>& values) {
     if (!mdb_fetch_row(table)) {
         // libmdb ends a scan quietly on a page it cannot read.
         if (r.recordsRead != table->num_rows) {
-            throw ImportError("only " + std::to_string(r.recordsRead) + " of the " +
-                              std::to_string(table->num_rows) + " records of table " + r.name +
-                              " of " + r.path + " could be read; it may be damaged");
+            throw ImportError(r.path + " 中的表 " + r.name + " 有 " +
+                              std::to_string(table->num_rows) + " 条记录，只能读出 " +
+                              std::to_string(r.recordsRead) + " 条，文件可能已经损坏");
         }
         return false;
     }
@@ -288,12 +286,12 @@ bool JetTable::next(std::vector<Value>& values) {
     int start = 0;
     std::size_t size = 0;
     if (mdb_find_row(r.mdb, static_cast<int>(table->cur_row) - 1, &start, &size) != 0) {
-        r.failRecord(Reader::kWholeRecord, "cannot be found on its page");
+        r.failRecord(Reader::kWholeRecord, "在它的页上找不到");
     }
     std::array<MdbField, MDB_MAX_COLS> cracked{};
     const int count = mdb_crack_row(table, start & kRowOffsetMask, size, cracked.data());
     if (count != static_cast<int>(table->num_cols)) {
-        r.failRecord(Reader::kWholeRecord, "cannot be taken apart into its fields");
+        r.failRecord(Reader::kWholeRecord, "无法分解为各个字段");
     }
     values.assign(table->num_cols, Value{});
     for (int i = 0; i < count; ++i) {
@@ -314,14 +312,14 @@ Value JetTable::Reader::readField(const MdbField& cracked) {
     }
     if (cracked.start < 0 || cracked.siz < 0 ||
         cracked.start + cracked.siz > static_cast<int>(mdb->fmt->pg_size)) {
-        failRecord(index, "lies outside its page");
+        failRecord(index, "超出了它所在的页");
     }
     const unsigned char* bytes = mdb->pg_buf + cracked.start;
     const auto size = static_cast<std::size_t>(cracked.siz);
     const auto require = [&](std::size_t needed) {
         if (size < needed) {
-            failRecord(index, "holds " + std::to_string(size) + " bytes instead of " +
-                                  std::to_string(needed));
+            failRecord(index, "只有 " + std::to_string(size) + " 个字节，应有 " +
+                                  std::to_string(needed) + " 个");
         }
     };
     switch (kind) {
@@ -400,8 +398,8 @@ std::string JetTable::Reader::readLongValue(std::size_t index, const unsigned ch
         chunk = mdb_ole_read_next(mdb, longColumn, pointer.data());
     }
     if (value.size() != declared) {
-        failRecord(index, "could be read only in part (" + std::to_string(value.size()) + " of " +
-                              std::to_string(declared) + " bytes)");
+        failRecord(index, "只能读出一部分（" + std::to_string(declared) + " 个字节中的 " +
+                              std::to_string(value.size()) + " 个）");
     }
     return value;
 }
@@ -418,9 +416,9 @@ std::string JetTable::Reader::decodeText(const char* bytes, std::size_t size) co
 }
 
 void JetTable::Reader::failRecord(std::size_t index, const std::string& problem) const {
-    const std::string field = index < fields.size() ? ", field " + fields[index].name : "";
-    throw ImportError("record " + std::to_string(recordsRead) + " of table " + name + " of " +
-                      path + field + ": " + problem + "; the file may be damaged");
+    const std::string field = index < fields.size() ? "的字段 " + fields[index].name + " " : "";
+    throw ImportError(path + " 中的表 " + name + " 的第 " + std::to_string(recordsRead) +
+                      " 条记录" + field + problem + "，文件可能已经损坏");
 }
 
 }  // namespace importjet

@@ -16,7 +16,7 @@ using store::kTitleField;
 std::string fieldList(const std::vector<JetField>& fields) {
     std::string list;
     for (const JetField& field : fields) {
-        list += (list.empty() ? "" : ", ") + field.name;
+        list += (list.empty() ? "" : "、") + field.name;
     }
     return list;
 }
@@ -45,22 +45,22 @@ std::size_t chosenField(const std::vector<JetField>& fields,
     const auto own = fieldNamed(fields, role);
     if (!named) {
         if (!own) {
-            throw ImportError(where + " has no field " + std::string(role) + "; its fields are: " +
-                              fieldList(fields) + "; name the one to import as " +
-                              std::string(role) + " with " + std::string(option) + " FIELD");
+            throw ImportError(where + " 没有字段 " + std::string(role) + "；它的字段是：" +
+                              fieldList(fields) + "；请用 " + std::string(option) +
+                              " 字段 指出要作为“" + std::string(role) + "”导入的字段");
         }
         return *own;
     }
     const auto chosen = fieldNamed(fields, *named);
     if (!chosen) {
-        throw ImportError(std::string(option) + " " + *named + ": " + where +
-                          " has no such field; its fields are: " + fieldList(fields));
+        throw ImportError(std::string(option) + " " + *named + "：" + where +
+                          " 没有这个字段；它的字段是：" + fieldList(fields));
     }
     if (own && *own != *chosen) {
-        throw ImportError(std::string(option) + " " + *named + ": " + where +
-                          " has a field named " + std::string(role) +
-                          " already, which would be a second one; leave out " +
-                          std::string(option) + " to import that field as " + std::string(role));
+        throw ImportError(std::string(option) + " " + *named + "：" + where + " 已经有名为 " +
+                          std::string(role) + " 的字段，不能再有第二个；不给出 " +
+                          std::string(option) + "，就把那个字段作为“" + std::string(role) +
+                          "”导入");
     }
     return *chosen;
 }
@@ -74,14 +74,14 @@ NotesFields notesFields(const std::vector<JetField>& fields, const NoteFieldChoi
         const auto title = fieldNamed(fields, kTitleField.name);
         const auto content = fieldNamed(fields, kContentField.name);
         if (!title || !content) {
+            const std::string missing =
+                !title && !content
+                    ? std::string(kTitleField.name) + " 和 " + std::string(kContentField.name)
+                    : std::string(!title ? kTitleField.name : kContentField.name);
             throw ImportError(
-                where + " has no field " +
-                (!title && !content
-                     ? std::string(kTitleField.name) + " or " + std::string(kContentField.name)
-                     : std::string(!title ? kTitleField.name : kContentField.name)) +
-                ", which the program reads as a note's title and content; its fields are: " +
-                fieldList(fields) +
-                "; name the fields that hold them with --title FIELD --content FIELD");
+                where + " 没有字段 " + missing +
+                "，Ruxel备忘录 从字段 题目 和 内容 读取笔记的题目和内容；它的字段是：" +
+                fieldList(fields) + "；请用 --title 字段 --content 字段 指出存放题目和内容的字段");
         }
         // A notes table already: copied as it is.
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -95,8 +95,8 @@ NotesFields notesFields(const std::vector<JetField>& fields, const NoteFieldChoi
     const std::size_t content =
         chosenField(fields, choice.content, kContentField.name, "--content", where);
     if (title == content) {
-        throw ImportError("--title and --content both name field " + fields[title].name + " of " +
-                          where + "; a note's title and its content are two fields");
+        throw ImportError("--title 和 --content 指的是同一个字段：" + where + " 的 " +
+                          fields[title].name + "；笔记的题目和内容是两个字段");
     }
     notes.sources = {title, content};
     notes.names = {std::string(kTitleField.name), std::string(kContentField.name)};

@@ -18,6 +18,7 @@
 #include "sqlnames.h"
 #include "statement.h"
 #include "storeerror.h"
+#include "systemerror.h"
 #include "transaction.h"
 
 namespace importjet {
@@ -25,7 +26,7 @@ namespace importjet {
 namespace {
 
 std::string systemError(int error = errno) {
-    return std::strerror(error);
+    return commandline::systemErrorText(error);
 }
 
 std::filesystem::path folderOf(const std::string& path) {
@@ -49,10 +50,10 @@ std::string createTemporaryFile(const std::string& target) {
             return path;
         }
         if (created != EEXIST) {
-            throw ImportError("cannot create a file in " + folder + ": " + systemError(created));
+            throw ImportError("无法在 " + folder + " 中新建文件：" + systemError(created));
         }
     }
-    throw ImportError("cannot create a temporary file in " + folder);
+    throw ImportError("无法在 " + folder + " 中新建临时文件");
 }
 
 bool sameSqlName(std::string_view a, std::string_view b) {
@@ -90,7 +91,7 @@ NotesFileWriter::NotesFileWriter(std::string target, const Folder& folder)
     std::error_code error;
     if (std::filesystem::exists(
             std::filesystem::symlink_status(store::nativePath(target_), error))) {
-        throw ImportError(target_ + " already exists; it is left as it is");
+        throw ImportError(target_ + " 已经存在，没有改动它");
     }
     temporary_.path = createTemporaryFile(target_);
     try {
@@ -183,19 +184,16 @@ void NotesFileWriter::finish() {
 // leaves it where it is, and the user is told.
 void NotesFileWriter::moveOutOfPlace(int syncError) {
     const std::string reason =
-        "cannot sync the folder of " + target_ + " (" + systemError(syncError) + ")";
+        "无法同步 " + target_ + " 所在的文件夹（" + systemError(syncError) + "）";
     if (folder_.renameNoReplace(target_, temporary_.path) == 0) {
         temporary_.kept = false;
-        throw ImportError(reason + "; it was not written");
+        throw ImportError(reason + "，没有写入它");
     }
-    throw ImportError(reason +
-                      "; it is complete, but a power cut may take it away: remove it "
-                      "and import again");
+    throw ImportError(reason + "；它已经完整，但断电可能使它丢失：请删除它，再导入一次");
 }
 
 void NotesFileWriter::moveIntoPlace() const {
-    const std::string taken =
-        target_ + " was created by someone else during the import; it is left as it is";
+    const std::string taken = "导入期间别的程序新建了 " + target_ + "，没有改动它";
     const int renamed = folder_.renameNoReplace(temporary_.path, target_);
     if (renamed == 0) {
         return;
@@ -204,7 +202,7 @@ void NotesFileWriter::moveIntoPlace() const {
         throw ImportError(taken);
     }
     if (renamed != EINVAL && renamed != ENOSYS && renamed != EOPNOTSUPP) {
-        throw ImportError("cannot move " + temporary_.path + " to " + target_ + ": " +
+        throw ImportError("无法把 " + temporary_.path + " 改名为 " + target_ + "：" +
                           systemError(renamed));
     }
     // A file system without renaming that refuses to replace: a hard link is refused as well
@@ -214,7 +212,7 @@ void NotesFileWriter::moveIntoPlace() const {
         if (linked == EEXIST) {
             throw ImportError(taken);
         }
-        throw ImportError("cannot move " + temporary_.path + " to " + target_ + ": " +
+        throw ImportError("无法把 " + temporary_.path + " 改名为 " + target_ + "：" +
                           systemError(linked));
     }
     std::error_code ignored;
@@ -222,8 +220,8 @@ void NotesFileWriter::moveIntoPlace() const {
 }
 
 void NotesFileWriter::failWriting(const store::StoreError& failure) const {
-    throw ImportError("cannot write " + temporary_.path + " (the new " + target_ +
-                      "): " + failure.what());
+    throw ImportError("无法写入 " + temporary_.path + "（新的 " + target_ + "）：" +
+                      failure.what());
 }
 
 }  // namespace importjet

@@ -36,7 +36,7 @@ void ProgressLine::copied(long records) {
 }
 
 void ProgressLine::write(long records) {
-    std::printf("\rcopying records: %ld of %ld", records, total_);
+    std::printf("\r正在复制记录：%ld / %ld", records, total_);
     std::fflush(stdout);
     written_ = true;
 }

@@ -265,7 +265,9 @@ protected:
 
 TEST_P(ImportedTableTest, HoldsEveryFieldOfEveryRecordAsMdbExportPrintsIt) {
     const ImportedTable imported = readImported(target_);
-    EXPECT_THAT(printed_, StartsWith(std::to_string(exported_.records.size()) + " records copied"));
+    EXPECT_THAT(printed_, HasSubstr("中的表 " + std::string(GetParam().table) + " 的 " +
+                                    std::to_string(exported_.records.size()) +
+                                    " 条记录复制到新的笔记文件 " + target_ + "。"));
 
     std::vector<std::string> schemaNames;
     std::vector<std::string> importedNames;
@@ -385,7 +387,7 @@ TEST(ImportJetTables, CopiesAnEmptyTable) {
     const RunResult result = importJet({jetFixture(kJet3), target, "--table", "MSysIMEXColumns",
                                         "--title", "FieldName", "--content", "DataType"});
     ASSERT_TRUE(result.exitedWith(0)) << result.describe();
-    EXPECT_THAT(result.out, StartsWith("0 records copied"));
+    EXPECT_THAT(result.out, HasSubstr(" 的 0 条记录复制到"));
 
     testsupport::SqliteFile file(target);
     EXPECT_EQ(file.query("SELECT count(*) FROM c"),
@@ -400,7 +402,7 @@ TEST(ImportJetTables, FindsTheTableWhateverItsLetterCase) {
         importJet({jetFixture(kJet3), dir.file("c.mdb"), "--table", "customers", "--title",
                    "CustomerID", "--content", "CompanyName"});
     ASSERT_TRUE(result.exitedWith(0)) << result.describe();
-    EXPECT_THAT(result.out, HasSubstr("91 records copied from table Customers "));
+    EXPECT_THAT(result.out, HasSubstr("中的表 Customers 的 91 条记录复制到"));
 }
 
 // On a terminal import-jet tells how far the copy is; into a pipe it prints what it always
@@ -412,13 +414,14 @@ TEST(ImportJetProgress, ShownOnATerminalOnly) {
                                 "' --table Customers --title CustomerID --content CompanyName";
     const RunResult onTerminal = importjettest::run("script", {"-qec", command, "/dev/null"});
     ASSERT_TRUE(onTerminal.exitedWith(0)) << onTerminal.describe();
-    EXPECT_THAT(onTerminal.out, HasSubstr("copying records: 91 of 91"));
-    EXPECT_THAT(onTerminal.out, HasSubstr("91 records copied from table Customers "));
+    EXPECT_THAT(onTerminal.out, HasSubstr("正在复制记录：91 / 91"));
+    EXPECT_THAT(onTerminal.out, HasSubstr("中的表 Customers 的 91 条记录复制到"));
 
     const RunResult intoPipe = importJet(customersAsNotes(dir.file("again.mdb")));
     ASSERT_TRUE(intoPipe.exitedWith(0)) << intoPipe.describe();
-    EXPECT_THAT(intoPipe.out, StartsWith("91 records copied from table Customers "));
-    EXPECT_THAT(intoPipe.out, Not(HasSubstr("copying")));
+    EXPECT_THAT(intoPipe.out, StartsWith("已把 "));
+    EXPECT_THAT(intoPipe.out, HasSubstr("中的表 Customers 的 91 条记录复制到"));
+    EXPECT_THAT(intoPipe.out, Not(HasSubstr("正在复制")));
 }
 
 // The city of customer FOLKO (its CustomerID, imported as the title), "Bräcke" in the Jet 3
@@ -499,14 +502,14 @@ const ErrorCase kErrors[] = {
          return std::vector<std::string>{dir.file("old.mdb"), dir.file("c.mdb")};
      },
      1,
-     {"old.mdb does not exist"},
+     {"old.mdb 不存在。"},
      ""},
     {"SourceIsAFolder",
      [](const auto& dir) {
          return std::vector<std::string>{dir.path().string(), dir.file("c.mdb")};
      },
      1,
-     {"is a folder, not a database file"},
+     {"是文件夹，不是数据库文件"},
      ""},
     // Opening a FIFO to read it waits for a writer, for ever.
     {"SourceIsAFifo",
@@ -517,7 +520,7 @@ const ErrorCase kErrors[] = {
          return std::vector<std::string>{dir.file("old.mdb"), dir.file("c.mdb")};
      },
      1,
-     {"old.mdb is a FIFO (named pipe), not a database file"},
+     {"old.mdb 是FIFO（命名管道），不是数据库文件"},
      ""},
     {"SourceIsACharacterDevice",
      [](const auto& dir) {
@@ -525,7 +528,7 @@ const ErrorCase kErrors[] = {
          return std::vector<std::string>{dir.file("old.mdb"), dir.file("c.mdb")};
      },
      1,
-     {"old.mdb is a character device, not a database file"},
+     {"old.mdb 是字符设备，不是数据库文件"},
      ""},
     {"SourceIsNotAJetFile",
      [](const auto& dir) {
@@ -533,7 +536,7 @@ const ErrorCase kErrors[] = {
          return std::vector<std::string>{dir.file("old.mdb"), dir.file("c.mdb")};
      },
      1,
-     {"old.mdb is not an Access/Jet database"},
+     {"old.mdb 不是 Access/Jet 数据库。"},
      ""},
     {"SourceIsSqliteAlready",
      [](const auto& dir) {
@@ -541,21 +544,22 @@ const ErrorCase kErrors[] = {
          return std::vector<std::string>{dir.file("old.mdb"), dir.file("c.mdb")};
      },
      1,
-     {"old.mdb is not an Access/Jet database but an SQLite one already"},
+     {"old.mdb 不是 Access/Jet 数据库，而已经是 SQLite 数据库：程序可以直接打开它"},
      ""},
     {"NoTableC",
      [](const auto& dir) {
          return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb")};
      },
      1,
-     {"has no table c;", "Customers", "Order Details", "Ums\xC3\xA4tze", "--table NAME"},
+     {"中没有表 c；其中的表有：Order Details、", "、Customers、",
+      "、Ums\xC3\xA4tze（用 --table 表名 选择其中一个）。"},
      "MSysObjects"},
     {"NoSuchTableNamed",
      [](const auto& dir) {
          return std::vector<std::string>{jetFixture(kJet4), dir.file("c.mdb"), "--table", "Notes"};
      },
      1,
-     {"has no table Notes; its tables are: DateTest "},
+     {"中没有表 Notes；其中的表有：DateTest（"},
      ""},
     {"TableOfOneField",
      [](const auto& dir) {
@@ -563,28 +567,30 @@ const ErrorCase kErrors[] = {
                                          "MSysModules"};
      },
      1,
-     {"table MSysModules", "has 1 field;", "at least two"},
+     {"中的表 MSysModules 只有 1 个字段，笔记表至少要有两个（题目和内容）。"},
      ""},
     // The program could not open it: imported only when the user says which fields to read.
     {"TableWithoutNoteFields",
      [](const auto& dir) { return customers(dir.file("c.mdb"), {}); },
      1,
-     {"table Customers of", "has no field 题目 or 内容,",
-      "its fields are: CustomerID, CompanyName, ContactName,", "--title FIELD --content FIELD"},
+     {"northwind-jet3.mdb 中的表 Customers 没有字段 题目 和 内容，",
+      "它的字段是：CustomerID、CompanyName、ContactName、",
+      "；请用 --title 字段 --content 字段 指出存放题目和内容的字段。"},
      ""},
     {"TitleFieldMissing",
      [](const auto& dir) {
          return customers(dir.file("c.mdb"), {"--title", "Topic", "--content", "CompanyName"});
      },
      1,
-     {"--title Topic: table Customers of", "has no such field; its fields are: CustomerID,"},
+     {"--title Topic：", "中的表 Customers 没有这个字段；它的字段是：CustomerID、"},
      ""},
     {"ContentNotNamed",
      [](const auto& dir) {
          return customers(dir.file("c.mdb"), {"--title", "CompanyName"});
      },
      1,
-     {"has no field 内容; its fields are: CustomerID,", "with --content FIELD"},
+     {"中的表 Customers 没有字段 内容；它的字段是：CustomerID、",
+      "；请用 --content 字段 指出要作为“内容”导入的字段。"},
      ""},
     {"TitleAndContentTheSameField",
      [](const auto& dir) {
@@ -592,7 +598,7 @@ const ErrorCase kErrors[] = {
                           {"--title", "CompanyName", "--content", "companyname"});
      },
      1,
-     {"--title and --content both name field CompanyName of table Customers"},
+     {"--title 和 --content 指的是同一个字段：", "中的表 Customers 的 CompanyName；"},
      ""},
     {"TargetExists",
      [](const auto& dir) {
@@ -600,7 +606,7 @@ const ErrorCase kErrors[] = {
          return customersAsNotes(dir.file("c.mdb"));
      },
      1,
-     {"c.mdb already exists; it is left as it is"},
+     {"c.mdb 已经存在，没有改动它。"},
      ""},
     {"TargetIsADanglingLink",
      [](const auto& dir) {
@@ -608,19 +614,19 @@ const ErrorCase kErrors[] = {
          return customersAsNotes(dir.file("c.mdb"));
      },
      1,
-     {"c.mdb already exists"},
+     {"c.mdb 已经存在"},
      ""},
     {"TargetFolderMissing",
      [](const auto& dir) { return customersAsNotes(dir.file("none/c.mdb")); },
      1,
-     {"cannot create a file in", "none"},
+     {"无法在 ", "none 中新建文件：没有这个文件或文件夹。"},
      ""},
     {"UnknownCharset",
      [](const auto& dir) {
          return customersAsNotes(dir.file("c.mdb"), {"--charset", "NO-SUCH-SET"});
      },
      1,
-     {"unknown character set NO-SUCH-SET"},
+     {"不认识的字符集 NO-SUCH-SET（iconv -l 列出所有字符集）"},
      ""},
     {"CharsetForJet4",
      [](const auto& dir) {
@@ -628,43 +634,43 @@ const ErrorCase kErrors[] = {
                                          "DateTest",        "--charset",       "CP1252"};
      },
      1,
-     {"--charset applies to Jet 3 files only"},
+     {"--charset 只适用于 Jet 3 文件；"},
      ""},
     {"UsageWithoutArguments",
      [](const auto&) { return std::vector<std::string>{}; },
      2,
-     {"SOURCE and TARGET are both needed", "usage: import-jet SOURCE.mdb TARGET.mdb"},
+     {"需要给出源文件和目标文件。", "用法：import-jet 源文件.mdb 目标文件.mdb"},
      ""},
     {"UsageWithOneFile",
      [](const auto&) { return std::vector<std::string>{jetFixture(kJet3)}; },
      2,
-     {"SOURCE and TARGET are both needed", "usage:"},
+     {"需要给出源文件和目标文件。", "用法："},
      ""},
     {"UsageWithThreeFiles",
      [](const auto& dir) {
          return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb"), dir.file("d.mdb")};
      },
      2,
-     {"too many files", "d.mdb", "usage:"},
+     {"文件太多：", "d.mdb。", "用法："},
      ""},
     {"UsageWithUnknownOption",
      [](const auto& dir) {
          return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb"), "--force"};
      },
      2,
-     {"unknown option --force", "usage:"},
+     {"不认识的选项 --force。", "用法："},
      ""},
     {"UsageWithTableWithoutName",
      [](const auto& dir) {
          return std::vector<std::string>{jetFixture(kJet3), dir.file("c.mdb"), "--table"};
      },
      2,
-     {"--table needs a value", "usage:"},
+     {"--table 后面缺少取值。", "用法："},
      ""},
     {"UsageWithAnEmptyFieldName",
      [](const auto& dir) { return customersAsNotes(dir.file("c.mdb"), {"--content="}); },
      2,
-     {"--content needs a name", "usage:"},
+     {"--content 后面缺少名字。", "用法："},
      ""},
 };
 
@@ -683,7 +689,7 @@ TEST_P(ImportJetErrorTest, NamesTheProblemAndLeavesTheFolderAsItWas) {
     const RunResult result = importJet(arguments);
 
     EXPECT_TRUE(result.exitedWith(error.exitCode)) << result.describe();
-    EXPECT_THAT(result.err, StartsWith("import-jet: "));
+    EXPECT_THAT(result.err, StartsWith("import-jet："));
     for (const std::string& part : error.messageParts) {
         EXPECT_THAT(result.err, HasSubstr(part));
     }

@@ -154,8 +154,7 @@ TEST(ImportRaceTest, LeavesATargetThatAppearedDuringTheImportAsItIs) {
     EXPECT_EQ(importjettest::folderEntries(dir.path().string()), std::vector<std::string>{"c.mdb"});
     std::ifstream err(logs.file("err"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), {}),
-              "import-jet: " + target +
-                  " was created by someone else during the import; it is left as it is\n");
+              "import-jet：导入期间别的程序新建了 " + target + "，没有改动它。\n");
 }
 
 }  // namespace

@@ -53,15 +53,15 @@ const FieldsCase kCases[] = {
      {"Heading", "Body"},
      {},
      {},
-     "--title Heading: table t has a field named 题目 already, which would be a second one; "
-     "leave out --title to import that field as 题目"},
+     "--title Heading：table t 已经有名为 题目 的字段，不能再有第二个；不给出 --title，就把那个"
+     "字段作为“题目”导入"},
     {"OnlyContentOfItsOwn",
      {"ID", "内容"},
      {},
      {},
      {},
-     "table t has no field 题目, which the program reads as a note's title and content; its "
-     "fields are: ID, 内容; name the fields that hold them with --title FIELD --content FIELD"},
+     "table t 没有字段 题目，Ruxel备忘录 从字段 题目 和 内容 读取笔记的题目和内容；它的字段是："
+     "ID、内容；请用 --title 字段 --content 字段 指出存放题目和内容的字段"},
 };
 
 class NotesFieldsTest : public testing::TestWithParam<FieldsCase> {};
