@@ -15,6 +15,7 @@
 #include "notetext.h"
 #include "storeerror.h"
 #include "windowlook.h"
+#include "writefailure.h"
 
 Tad* ad = nullptr;
 
@@ -40,7 +41,7 @@ constexpr QStringView kDuplicateMessage = u"该题目已经存在,请更改题�
 constexpr QStringView kAddedMessage = u"添加成功!";
 constexpr QStringView kModifiedMessage = u"修改成功!";
 constexpr QStringView kSavedAsNewMessage =
-    u"这条笔记已被其他程序修改或删除, 您的修改已另存为一条新笔记";
+    u"这条笔记已被其他程序修改或删除，您的修改已另存为一条新笔记";
 constexpr QStringView kFailureMessage = u"在添加过程中发生错误,请检查您的内容是否过多";
 // The file the editor was to write is no longer at its place: what happened, and what the
 // confirm button does when it is pressed again. %1 the file, %2 the button's caption.
@@ -236,9 +237,10 @@ void Tad::BitBtn1Click() {
         // The boxes keep their text for the file now shown, where the note is pending as new,
         // or for the file when it is back at its place.
         dialogs_.message(fileGoneMessage(replaced));
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         // The note stays pending in the store; the user still has the text to try again.
-        dialogs_.message(kFailureMessage.toString());
+        const QString cause = writeFailureCause(failure);
+        dialogs_.message(kFailureMessage.toString() + (cause.isEmpty() ? u""_s : u'\n' + cause));
     }
 }
 

@@ -1,11 +1,15 @@
 #include "notetable.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <limits>
 #include <utility>
 
 #include "database.h"
+#include "fileaccess.h"
 #include "keywordscan.h"
 #include "notesfile.h"
 #include "pendingrecord.h"
@@ -640,10 +644,15 @@ int NoteTable::charactersFor(int field) {
 
 void NoteTable::failWrite(const std::exception& cause) const {
     const auto* storeError = dynamic_cast<const StoreError*>(&cause);
+    const int resultCode = storeError != nullptr ? storeError->resultCode() : 0;
+    // A file write-protected while it was open fails as a disk error would; SQLite's record
+    // of the system's error is gone by then, but the file itself tells.
+    const bool writeProtected =
+        (resultCode & 0xff) == SQLITE_IOERR && !isWritableFile(connection_.path());
     throw StoreError(
         "无法写入数据库文件 " + connection_.path() + ": " +
             (storeError != nullptr ? connection_.reasonOf(*storeError) : std::string(cause.what())),
-        storeError != nullptr ? storeError->resultCode() : 0);
+        resultCode, writeProtected ? EACCES : 0);
 }
 
 void NoteTable::requireFileAtPath() {

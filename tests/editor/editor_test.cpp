@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,6 +46,9 @@ using testsupport::retype;
 using testsupport::typeKeys;
 using Entry = testsupport::ScriptedDialogs::Entry;
 using namespace testsupport::texts;
+
+// The failure message of a write to a write-protected file, naming the cause.
+const std::string kReadOnlyFailure = writeFailedBecause(kBecauseReadOnly);
 
 const std::vector<Note> kFour = {
     {"题目1", "内容1"}, {"题目2", "内容2\r\n第二行"}, {"题目3", "内容3"}, {"题目4", "内容4"}};
@@ -331,7 +334,7 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
         }
         confirm();
 
-        EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed)));
+        EXPECT_THAT(boxes(), ElementsAre(messageBox(kReadOnlyFailure)));
         EXPECT_TRUE(editor().isVisible());
         EXPECT_FALSE(main().isVisible());
         EXPECT_EQ(title().text(), QString::fromUtf8("新题目"));
@@ -342,14 +345,15 @@ TEST_P(RefusedWriteTest, KeepsTheEditorAndThePendingNoteUntilTheFileTakesIt) {
 
         // While the cause lasts, trying again fails the same way.
         confirm();
-        EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed), messageBox(kWriteFailed)));
+        EXPECT_THAT(boxes(),
+                    ElementsAre(messageBox(kReadOnlyFailure), messageBox(kReadOnlyFailure)));
         EXPECT_TRUE(editor().isVisible());
         readOnly.release();
     }
     // Nothing was written: another connection reads the notes as they were.
     EXPECT_EQ(program().fileNotes(), kFour);
     test.settle(program());
-    std::vector<Entry> expectedBoxes{messageBox(kWriteFailed), messageBox(kWriteFailed)};
+    std::vector<Entry> expectedBoxes{messageBox(kReadOnlyFailure), messageBox(kReadOnlyFailure)};
     expectedBoxes.insert(expectedBoxes.end(), test.boxesAfterSettling.begin(),
                          test.boxesAfterSettling.end());
     EXPECT_THAT(boxes(), ElementsAreArray(expectedBoxes));
@@ -430,14 +434,14 @@ TEST_F(EditorTest, AddAfterARefusedModifyFailsWhileTheFileStillRefuses) {
     typeKeys(title(), "题目c");
     typeKeys(memo(), "内容c");
     confirm();
-    EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed), messageBox(kWriteFailed)));
+    EXPECT_THAT(boxes(), ElementsAre(messageBox(kReadOnlyFailure), messageBox(kReadOnlyFailure)));
     EXPECT_TRUE(editor().isVisible());
     EXPECT_TRUE(main().notes().hasPending());
     EXPECT_FALSE(main().notes().pendingIsNew());
 
     readOnly.release();
     confirm();
-    EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed), messageBox(kWriteFailed),
+    EXPECT_THAT(boxes(), ElementsAre(messageBox(kReadOnlyFailure), messageBox(kReadOnlyFailure),
                                      messageBox(kAdded)));
     EXPECT_EQ(program().fileNotes(),
               plus(replaced(kFour, 1, {"题目2", "改过的内容"}), {"题目c", "内容c"}));
@@ -614,7 +618,7 @@ TEST_F(EditorTest, ADuplicateCheckThatCannotBeMadeFailsTheAdd) {
                                                 store::Database::kBusyTimeoutMs + 500);
         ASSERT_TRUE(other.locked());
         confirm();
-        EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed)));
+        EXPECT_THAT(boxes(), ElementsAre(messageBox(writeFailedBecause(kBecauseBusy))));
         EXPECT_TRUE(editor().isVisible());
     }
     EXPECT_EQ(program().fileNotes(), kFour);
@@ -623,7 +627,8 @@ TEST_F(EditorTest, ADuplicateCheckThatCannotBeMadeFailsTheAdd) {
     EXPECT_EQ(program().grid().model()->rowCount(), 5);
 
     confirm();
-    EXPECT_THAT(boxes(), ElementsAre(messageBox(kWriteFailed), messageBox(kDuplicate)));
+    EXPECT_THAT(boxes(),
+                ElementsAre(messageBox(writeFailedBecause(kBecauseBusy)), messageBox(kDuplicate)));
     EXPECT_EQ(program().fileNotes(), kFour);
     EXPECT_EQ(program().grid().model()->rowCount(), 4);
 }

@@ -127,7 +127,8 @@ protected:
 };
 
 TEST_F(RefusedNewNoteTest, GridMarksThePendingNoteTheContentViewShows) {
-    EXPECT_THAT(program_.dialogs.shown(), ElementsAre(messageBox(kWriteFailed)));
+    EXPECT_THAT(program_.dialogs.shown(),
+                ElementsAre(messageBox(writeFailedBecause(kBecauseBusy))));
     ASSERT_TRUE(program_.main().isVisible());
     EXPECT_EQ(program_.grid().model()->rowCount(), 3);
     EXPECT_EQ(program_.grid().currentIndex().row(), 2);

@@ -62,6 +62,10 @@ using Entry = testsupport::ScriptedDialogs::Entry;
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
 using namespace testsupport::texts;
 
+// The editor's failure message naming the cause: the file write-protected, another program's lock.
+const std::string kReadOnlyFailure = writeFailedBecause(kBecauseReadOnly);
+const std::string kLockedFailure = writeFailedBecause(kBecauseBusy);
+
 // Prints every box the case showed as a "[ shown ]" line, so that the log tells what the user
 // read in each case.
 void showWhatTheUserSaw(const ProgramWindows& program) {
@@ -579,12 +583,15 @@ std::vector<Note> withModified() {
 INSTANTIATE_TEST_SUITE_P(
     Commands, BlockedFileTest,
     testing::Values(
-        BlockedCase{
-            "ReadOnlyAdd", Holder::ReadOnly, Command::Add, {messageBox(kWriteFailed)}, withAdded()},
+        BlockedCase{"ReadOnlyAdd",
+                    Holder::ReadOnly,
+                    Command::Add,
+                    {messageBox(kReadOnlyFailure)},
+                    withAdded()},
         BlockedCase{"ReadOnlyModify",
                     Holder::ReadOnly,
                     Command::Modify,
-                    {messageBox(kWriteFailed)},
+                    {messageBox(kReadOnlyFailure)},
                     withModified()},
         BlockedCase{"ReadOnlyDelete",
                     Holder::ReadOnly,
@@ -602,12 +609,12 @@ INSTANTIATE_TEST_SUITE_P(
         BlockedCase{"LockedAdd",
                     Holder::OtherProgram,
                     Command::Add,
-                    {messageBox(kWriteFailed)},
+                    {messageBox(kLockedFailure)},
                     withAdded()},
         BlockedCase{"LockedModify",
                     Holder::OtherProgram,
                     Command::Modify,
-                    {messageBox(kWriteFailed)},
+                    {messageBox(kLockedFailure)},
                     withModified()},
         BlockedCase{"LockedDelete",
                     Holder::OtherProgram,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tempdir.h"
+#include "windowtexts.h"
 #include "writepaths.h"
 
 namespace {
@@ -106,6 +107,22 @@ Reference onARoomyDisk(const WritePath& path) {
     return reference;
 }
 
+std::size_t boxesShown(const WriteRun& run) {
+    return run.program ? run.program->dialogs.shown().size() : 0;
+}
+
+// The editor's failure message, when the write was its confirm, names the full disk.
+void expectAFailedConfirmToSayTheDiskIsFull(const WriteRun& run, std::size_t boxesBefore) {
+    namespace texts = testsupport::texts;
+    if (boxesShown(run) <= boxesBefore) {
+        return;
+    }
+    const std::string last = run.program->dialogs.shown().back().text.toStdString();
+    if (last.starts_with(texts::kWriteFailed)) {
+        EXPECT_EQ(last, texts::writeFailedBecause(texts::kBecauseDiskFull));
+    }
+}
+
 class RealDiskFullTest : public testing::TestWithParam<const WritePath*> {};
 
 std::string pathName(const testing::TestParamInfo<const WritePath*>& path) {
@@ -130,10 +147,12 @@ TEST_P(RealDiskFullTest, FailsAsItMustAndGoesThroughOnceThereIsRoom) {
         const std::filesystem::path filler = disk.path() / "filler";
         ASSERT_EQ(fillUp(filler), ENOSPC) << "the filler stopped before the disk was full";
 
+        const std::size_t boxesBefore = boxesShown(run);
         const Told told = path.write(run);
         if (path.doneMeansWritten) {
             EXPECT_EQ(told, Told::Failed) << "a write went through on a full disk";
         }
+        expectAFailedConfirmToSayTheDiskIsFull(run, boxesBefore);
         EXPECT_EQ(integrityOf(file), "ok");
         EXPECT_EQ(readFileState(file), reference.before) << "the full disk changed the file";
 

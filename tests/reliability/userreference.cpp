@@ -615,7 +615,8 @@ void Reference::confirmAdd(const std::string& title, const std::string& content)
         countLine_ = static_cast<int>(rows_.size());
         show(Box::Kind::Message, kAdded);
     } catch (const Refused&) {
-        show(Box::Kind::Message, kWriteFailed);
+        // The file is locked: the editor says so under its failure message.
+        show(Box::Kind::Message, writeFailedBecause(kBecauseBusy));
     }
 }
 
@@ -643,7 +644,8 @@ void Reference::confirmModify(const std::string& title, const std::string& conte
         countLine_ = static_cast<int>(rows_.size());
         show(Box::Kind::Message, posted == Posted::AsNewNote ? kSavedAsNew : kModified);
     } catch (const Refused&) {
-        show(Box::Kind::Message, kWriteFailed);
+        // The file is locked: the editor says so under its failure message.
+        show(Box::Kind::Message, writeFailedBecause(kBecauseBusy));
     }
 }
 

@@ -76,6 +76,24 @@ Entry confirm(const QString& text) {
     return {Kind::Confirm, text};
 }
 
+// The editor's failure message, alone or naming a cause that a failing disk or lock gives;
+// never the write-protected file's, which no fault here makes.
+bool isWriteFailure(const Entry& box) {
+    if (box.kind != Kind::Message) {
+        return false;
+    }
+    if (box.text == kWriteFailed) {
+        return true;
+    }
+    for (const char* cause :
+         {texts::kBecauseBusy, texts::kBecauseDiskFull, texts::kBecauseDiskError}) {
+        if (box.text == QString::fromStdString(texts::writeFailedBecause(cause))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<Note> startingNotes() {
@@ -190,7 +208,7 @@ Told confirmEditor(WriteRun& run, const QString& doneMessage, bool addsANote) {
         EXPECT_EQ(program.countLine(), countLineFor(notes.count()));
         return Told::Done;
     }
-    EXPECT_THAT(boxes, ElementsAre(message(kWriteFailed)));
+    EXPECT_THAT(boxes, ElementsAre(testing::Truly(isWriteFailure)));
     EXPECT_TRUE(program.editor().isVisible()) << "the editor closed after a failed write";
     EXPECT_FALSE(program.main().isVisible());
     EXPECT_EQ(program.titleBox().text(), title);

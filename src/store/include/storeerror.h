@@ -1,6 +1,7 @@
 // The one exception type of the note store. It carries SQLite's result code (0 when the
-// failure was found by the store itself) and a message that names the database file where
-// that helps the user.
+// failure was found by the store itself), what the store learnt of the cause as errno names it
+// (EACCES: the file is write-protected; 0 when nothing), and a message that names the database file where that helps
+// the user.
 #pragma once
 
 #include <stdexcept>
@@ -10,13 +11,15 @@ namespace store {
 
 class StoreError : public std::runtime_error {
 public:
-    explicit StoreError(const std::string& message, int resultCode = 0)
-        : std::runtime_error(message), resultCode_(resultCode) {}
+    explicit StoreError(const std::string& message, int resultCode = 0, int systemError = 0)
+        : std::runtime_error(message), resultCode_(resultCode), systemError_(systemError) {}
 
     int resultCode() const noexcept { return resultCode_; }
+    int systemError() const noexcept { return systemError_; }
 
 private:
     int resultCode_;
+    int systemError_;
 };
 
 }  // namespace store
