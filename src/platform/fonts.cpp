@@ -6,7 +6,14 @@ namespace platform {
 
 using namespace Qt::StringLiterals;
 
-QFont songFont() {
+namespace {
+
+// From this ratio on, a 12-pixel stroke spans more than one device pixel.
+constexpr qreal kSmoothFromRatio = 1.5;
+
+}  // namespace
+
+QFont songFont(qreal devicePixelRatio) {
     QFont font;
     // "AR PL UMing CN" comes with Debian's fonts-arphic-uming and is the usual stand-in.
     font.setFamilies({u"宋体"_s, u"SimSun"_s, u"NSimSun"_s, u"AR PL UMing CN"_s,
@@ -15,7 +22,9 @@ QFont songFont() {
     font.setWeight(QFont::Normal);
     // Song faces carry no shaping rules for Chinese: laying text out without running the shaper
     // looks the same and costs a fraction.
-    font.setStyleStrategy(QFont::PreferNoShaping);
+    const bool crisp = devicePixelRatio < kSmoothFromRatio;
+    font.setStyleStrategy(crisp ? QFont::StyleStrategy(QFont::PreferNoShaping | QFont::NoAntialias)
+                                : QFont::PreferNoShaping);
     return font;
 }
 

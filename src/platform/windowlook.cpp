@@ -16,7 +16,7 @@ void applyWindowLook(QWidget& window, const WindowLook& look) {
     window.setWindowIcon(QIcon(look.icon));
     window.setWindowFlags(look.flags);
     window.setFixedSize(look.clientSize);
-    window.setFont(songFont());
+    window.setFont(songFont(window.devicePixelRatioF()));
     paintBackground(window, look.background);
     if (look.position) {
         window.move(*look.position);
