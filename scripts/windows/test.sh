@@ -28,6 +28,11 @@ rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
 
 # Builds the programs, the tests and the packages.
 mapfile -t packages < <(bash "$here/build.sh" "${build_options[@]}" -- -DBUILD_TESTING=ON)
+# The build says what failed; without its two packages there is nothing to test.
+if [ "${#packages[@]}" -ne 2 ]; then
+    echo "windows tests: the build made no packages; nothing was tested" >&2
+    exit 1
+fi
 zip_file="${packages[0]}"
 setup_file="${packages[1]}"
 NOTES_WINDOWS_TOOLCHAIN="$(bash "$here/toolchain.sh" | tail -n 1)"
