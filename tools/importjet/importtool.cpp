@@ -6,6 +6,7 @@
 #include "importerror.h"
 #include "interruptwatch.h"
 #include "jetreader.h"
+#include "libmdbquiet.h"
 #include "notesfields.h"
 #include "notesfilewriter.h"
 #include "progressline.h"
@@ -123,6 +124,8 @@ struct Copied {
 
 Copied importTable(const Options& options, const Folder& folder) {
     const InterruptWatch interrupts;
+    // Declared before the source, so that the standard error comes back once libmdb is done.
+    const LibmdbQuiet quiet;
     JetDatabase source(options.source, options.charset);
     const auto name = source.findTable(options.table);
     if (!name) {

@@ -15,6 +15,7 @@
 #include "fileformat.h"
 #include "foldedname.h"
 #include "importerror.h"
+#include "jetcatalog.h"
 #include "jetcharset.h"
 #include "systemerror.h"
 
@@ -68,6 +69,18 @@ void checkSource(const std::string& path) {
                               "程序可以直接打开它，不必转换");
         case store::FileFormat::Other:
             throw ImportError(path + " 不是 Access/Jet 数据库");
+    }
+}
+
+// Jet writes its files a page at a time: one that ends inside a page was cut short (a copy or
+// a download that stopped), and libmdb would read what is missing as if it were there.
+void requireWholePages(const std::string& path, std::uint64_t pageSize) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(store::nativePath(path), error);
+    if (!error && pageSize != 0 && size % pageSize != 0) {
+        throw ImportError(path + " 不完整：它在一页的中间结束（" + std::to_string(size) +
+                          " 个字节，不是 " + std::to_string(pageSize) +
+                          " 的整数倍），可能复制或下载时被截断了");
     }
 }
 
@@ -173,10 +186,11 @@ JetDatabase::JetDatabase(const std::string& path, const std::optional<std::strin
         throw ImportError(path + " 看起来是 Access/Jet 数据库，但无法读取，可能已经损坏");
     }
     MdbHandle* mdb = handle_->mdb;
+    requireWholePages(path, mdb->fmt->pg_size);
 
     readTextAsUtf8(mdb, charset, path);
 
-    if (mdb_read_catalog(mdb, MDB_TABLE) == nullptr) {
+    if (!readTableCatalog(mdb)) {
         throw ImportError("无法读取 " + path + " 中的表的列表，文件可能已经损坏");
     }
 }
