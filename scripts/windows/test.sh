@@ -144,6 +144,16 @@ if [ -f "$folder/import-jet.exe" ]; then
         check "import-jet.exe reads \"$text\" from $file" \
             grep -qF "$text" <(sqlite3 "$work/$name-windows.db" 'SELECT * FROM c')
     done
+    # A damaged file: refused with the tool's one message (libmdb's own lines kept from the
+    # user), and no target.
+    cut="$work/cut.mdb"
+    head -c 149484 "$root/tests/tools/importjet/fixtures/dates-jet4.mdb" > "$cut"
+    "${packaged[@]}" "$folder/import-jet.exe" "$(windows_path "$cut")" \
+        "$(windows_path "$work/cut-target.db")" --table DateTest > /dev/null 2> "$work/cut.err" &&
+        echo "import-jet.exe imported a file cut short" > "$work/cut.err"
+    check "import-jet.exe refuses a Jet file cut short inside a page" \
+        grep -qx 'import-jet：.*cut.mdb 不完整：.*' "$work/cut.err"
+    check "import-jet.exe leaves no target for a damaged file" test ! -e "$work/cut-target.db"
 else
     echo "import-jet.exe is not in the packages (the toolchain has no libmdb): its checks are left out"
 fi

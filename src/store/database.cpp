@@ -24,7 +24,7 @@ const char* describe(SpecialFile kind) {
         case SpecialFile::Folder:
             return "一个文件夹";
         case SpecialFile::Fifo:
-            return "一个命名管道 (FIFO)";
+            return "一个命名管道（FIFO）";
         case SpecialFile::CharacterDevice:
             return "一个字符设备";
         case SpecialFile::BlockDevice:
@@ -46,12 +46,12 @@ void checkFileBeforeOpening(const std::string& path) {
     }
     if (const std::optional<SpecialFile> special = specialFileAt(path)) {
         throw StoreError("数据库文件 " + path + " 是" + describe(*special) +
-                         ", 不是普通文件, 无法打开");
+                         "，不是普通文件，无法打开");
     }
     if (fileFormatOf(path) == FileFormat::Jet) {
-        throw StoreError("数据库文件 " + path +
-                         " 是 Access/Jet 格式, 需要先转换: " + std::string(kJetImporterName) +
-                         " 旧文件.mdb 新文件.mdb, 再把新文件改名为 " +
+        throw StoreError("数据库文件 " + path + " 是 Access/Jet 格式，需要先转换：" +
+                         std::string(kJetImporterName) +
+                         " 旧文件.mdb 新文件.mdb，再把新文件改名为 " +
                          std::string(kDatabaseFileName));
     }
 }
@@ -69,7 +69,7 @@ void defendAgainstTheFile(sqlite3* db, const std::string& path) {
     int defensive = 0;
     check(db, sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive), path);
     if (defensive != 1) {
-        throw StoreError("无法读取数据库文件 " + path + ": SQLite 不能以防御模式打开它");
+        throw StoreError("无法读取数据库文件 " + path + "：SQLite 不能以防御模式打开它");
     }
     for (const char* sql : {"PRAGMA trusted_schema = OFF", "PRAGMA cell_size_check = ON"}) {
         check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), path);
@@ -262,7 +262,7 @@ std::string Database::timeLimitMessage() const {
                                      ? std::to_string(limit.count() / 1000) + " 秒"
                                      : std::to_string(limit.count()) + " 毫秒";
     return "一条语句运行超过 " + duration +
-           ", 已被停止 (文件中可能有一个不会结束的触发器). 它没有写入任何内容, 文件完好";
+           "，已被停止（文件中可能有一个不会结束的触发器）。它没有写入任何内容，文件完好";
 }
 
 std::string Database::reasonOf(const StoreError& error) const {

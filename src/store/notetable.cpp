@@ -108,7 +108,7 @@ void NoteTable::open() {
             throw;
         }
         throw StoreError(
-            "无法读取数据库文件 " + connection_.path() + ": " + connection_.reasonOf(error),
+            "无法读取数据库文件 " + connection_.path() + "：" + connection_.reasonOf(error),
             error.resultCode());
     } catch (...) {
         close();
@@ -618,7 +618,7 @@ void NoteTable::setField(std::string_view name, std::string_view text) {
         throw StoreError(tableInWords() + " 没有字段 " + std::string(name));
     }
     if (!pending_) {
-        throw StoreError("没有正在编辑的记录, 不能给字段 " + std::string(name) + " 赋值");
+        throw StoreError("没有正在编辑的记录，不能给字段 " + std::string(name) + " 赋值");
     }
     if (fields()[static_cast<std::size_t>(index)].kind == FieldKind::FixedText) {
         text = cutToCharacters(text, charactersFor(index));
@@ -650,7 +650,7 @@ void NoteTable::failWrite(const std::exception& cause) const {
     const bool writeProtected =
         (resultCode & 0xff) == SQLITE_IOERR && !isWritableFile(connection_.path());
     throw StoreError(
-        "无法写入数据库文件 " + connection_.path() + ": " +
+        "无法写入数据库文件 " + connection_.path() + "：" +
             (storeError != nullptr ? connection_.reasonOf(*storeError) : std::string(cause.what())),
         resultCode, writeProtected ? EACCES : 0);
 }
@@ -697,8 +697,8 @@ void NoteTable::reopenReplacedFile() {
         connection_.close();
         notify([](TableObserver& o) { o.fileReopened(); });
         throw FileReplaced("数据库文件 " + path +
-                               " 已被另一个文件替换或已被移走, 没有写入任何内容. " +
-                               "新的文件无法打开: " + error.what(),
+                               " 已被另一个文件替换或已被移走，没有写入任何内容。" +
+                               "新的文件无法打开：" + error.what(),
                            path, false);
     }
     if (hadPending) {
@@ -707,7 +707,7 @@ void NoteTable::reopenReplacedFile() {
     notify([](TableObserver& o) { o.fileReopened(); });
     throw FileReplaced(
         "数据库文件 " + path +
-            " 已被另一个文件替换, 没有写入任何内容. 现在显示的是这个新的文件, 请查看后再试",
+            " 已被另一个文件替换，没有写入任何内容。现在显示的是这个新的文件，请查看后再试",
         path, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "sqlitewords.h"
 #include "storeerror.h"
 
 namespace store {
@@ -9,9 +10,10 @@ namespace store {
 void throwSqliteError(sqlite3* db, int resultCode, std::string_view context) {
     std::string message(context);
     if (!message.empty()) {
-        message += ": ";
+        message += "：";
     }
-    message += db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode);
+    message += sqliteFailureInWords(
+        resultCode, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode));
     throw StoreError(message, resultCode);
 }
 
@@ -67,7 +69,7 @@ bool Statement::step() {
         return false;
     }
     // The message must be read before the reset replaces it.
-    std::string message = sqlite3_errmsg(db_);
+    std::string message = sqliteFailureInWords(rc, sqlite3_errmsg(db_));
     sqlite3_reset(statement_.get());
     throw StoreError(message, rc);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "database.h"
+#include "fileformat.h"
 #include "notesfile.h"
 #include "sqlnames.h"
 #include "statement.h"
@@ -61,10 +62,11 @@ void requireNoteFields(const TableSchema& schema, const std::string& path) {
     }
     std::string present;
     for (const Field& field : schema.fields) {
-        present += (present.empty() ? "" : ", ") + field.name;
+        present += (present.empty() ? "" : "、") + field.name;
     }
     throw StoreError("数据库文件 " + path + " 中的" + tableInWords() + " 没有字段 " + missing +
-                     ", 它的字段是: " + present);
+                     "，它的字段是：" + present + "；它不是笔记表（" +
+                     std::string(kNewNotesFileTool) + " 可以新建一个空的笔记文件）");
 }
 
 // The first of them that no field takes over: statements address rows by it.
@@ -75,8 +77,8 @@ std::string unshadowedRowid(const TableSchema& schema, const std::string& path) 
         }
     }
     throw StoreError("数据库文件 " + path + " 中的" + tableInWords() +
-                     " 有名为 rowid, _rowid_ 和 oid 的字段, 无法区分各条记录 (SQLite "
-                     "用这三个名字称呼行号)");
+                     " 有名为 rowid、_rowid_ 和 oid 的字段，无法区分各条记录（SQLite "
+                     "用这三个名字称呼行号）");
 }
 
 }  // namespace
@@ -92,11 +94,11 @@ TableSchema TableSchema::read(Database& database) {
     }
     if (kind.text(0) != "table") {
         throw StoreError("数据库文件 " + path + " 中的 " + std::string(kTableName) +
-                         " 不是表, 而是 " + std::string(kind.text(0)));
+                         " 不是表，而是 " + std::string(kind.text(0)));
     }
     if (kind.int64(1) != 0) {
         throw StoreError("数据库文件 " + path + " 中的" + tableInWords() +
-                         " 没有 rowid (WITHOUT ROWID), 无法使用");
+                         " 没有 rowid（WITHOUT ROWID），无法使用");
     }
 
     TableSchema schema;

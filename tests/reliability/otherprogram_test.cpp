@@ -79,7 +79,7 @@ TEST_P(LockTest, WaitsAsLongAsTheOperationMay) {
     }
     EXPECT_EQ(result, test.result) << failure;
     if (!test.result) {
-        EXPECT_THAT(failure, HasSubstr("database is locked"));
+        EXPECT_THAT(failure, HasSubstr("另一个程序正在使用它"));
     }
 }
 

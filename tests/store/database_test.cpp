@@ -106,7 +106,7 @@ TEST(DatabaseTest, ReadOnlyFileOpensAndReadsButRefusesWritesKeepingThemPending) 
         table1.post();
         FAIL() << "post on a read-only file succeeded";
     } catch (const store::StoreError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("readonly"));
+        EXPECT_THAT(error.what(), HasSubstr("它是只读的（写保护）"));
         EXPECT_THAT(error.what(), HasSubstr(path));
     }
     EXPECT_TRUE(table1.hasPending());

@@ -103,7 +103,7 @@ TEST_P(EndlessTriggerTest, StopsTheWriteAtTheLimitAndLosesNothing) {
     const std::string message = failureOf([&] { tested.write(table1); });
 
     EXPECT_THAT(message, HasSubstr("无法写入数据库文件 " + path()));
-    EXPECT_THAT(message, HasSubstr("运行超过 " + limitText + ", 已被停止"));
+    EXPECT_THAT(message, HasSubstr("运行超过 " + limitText + "，已被停止"));
     EXPECT_THAT(message, HasSubstr("文件完好"));
     EXPECT_EQ(table1.hasPending(), tested.keepsPending);
     EXPECT_EQ(integrity(), "ok");

@@ -21,7 +21,7 @@ const std::vector<BadFile>& badFiles() {
                 {"ZeroLength", [](const std::string& path) { writeBytes(path, ""); }, {"没有表 c"}},
                 {"RandomBytes",
                  [](const std::string& path) { writeBytes(path, randomBytes(16384)); },
-                 {"file is not a database"}},
+                 {"：它不是数据库文件（newdb 可以新建一个空的笔记文件）"}},
                 {"AccessJet",
                  [](const std::string& path) { writeBytes(path, jetFirstPage()); },
                  {"Access/Jet", "import-jet"}},
@@ -37,7 +37,7 @@ const std::vector<BadFile>& badFiles() {
                      file.exec(R"(CREATE TABLE c("题目" TEXT))");
                      file.exec(R"(INSERT INTO c VALUES ('only'))");
                  },
-                 {"没有字段 内容, 它的字段是: 题目"}},
+                 {"没有字段 内容，它的字段是：题目；它不是笔记表（newdb 可以新建一个空的笔记文件）"}},
                 // As database tools often make it: an ID first, the content under another name.
                 {"NoContentField",
                  [](const std::string& path) {
@@ -45,7 +45,7 @@ const std::vector<BadFile>& badFiles() {
                      file.exec(R"(CREATE TABLE c(ID INTEGER, "题目" VARCHAR(50), "正文" TEXT))");
                      file.exec(R"(INSERT INTO c VALUES (1, 't', 'c'))");
                  },
-                 {"没有字段 内容, 它的字段是: ID, 题目, 正文"}},
+                 {"没有字段 内容，它的字段是：ID、题目、正文；"}},
                 {"WithoutRowid",
                  [](const std::string& path) {
                      SqliteFile file(path);
@@ -61,7 +61,7 @@ const std::vector<BadFile>& badFiles() {
                      file.exec(R"(CREATE TABLE c("题目" TEXT, "内容" TEXT, rowid, _rowid_, OID))");
                      file.exec(R"(INSERT INTO c VALUES ('t', 'c', 1, 1, 1))");
                  },
-                 {"rowid, _rowid_ 和 oid", "无法区分各条记录"}},
+                 {"rowid、_rowid_ 和 oid", "无法区分各条记录"}},
                 {"View",
                  [](const std::string& path) {
                      SqliteFile file(path);

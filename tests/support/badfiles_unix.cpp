@@ -16,7 +16,7 @@ std::vector<BadFile> specialBadFiles() {
                  throw std::runtime_error("cannot make the FIFO " + path);
              }
          },
-         {"命名管道 (FIFO)", "不是普通文件"}},
+         {"命名管道（FIFO）", "，不是普通文件，"}},
         {"CharacterDevice",
          [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
          {"字符设备", "不是普通文件"}},

@@ -19,5 +19,7 @@ FileFormat fileFormatOf(const std::string& path);
 // The command-line tool that converts an Access/Jet notes file, named in the error a user
 // meets when opening one.
 inline constexpr std::string_view kJetImporterName = "import-jet";
+// The tool that makes an empty notes file.
+inline constexpr std::string_view kNewNotesFileTool = "newdb";
 
 }  // namespace store

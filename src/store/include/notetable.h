@@ -54,7 +54,7 @@ enum class Posted { AsShown, AsNewNote };
 // program changed it, or put a record of its own at its rowid, meanwhile. Nothing was deleted.
 class NoteChangedElsewhere final : public StoreError {
 public:
-    NoteChangedElsewhere() : StoreError("这条记录已被其他程序修改, 没有删除") {}
+    NoteChangedElsewhere() : StoreError("这条记录已被其他程序修改，没有删除") {}
 };
 
 // The file's schema - a trigger, a conflict clause - made the write skip its row or change

@@ -1,7 +1,7 @@
 // The one exception type of the note store. It carries SQLite's result code (0 when the
 // failure was found by the store itself), what the store learnt of the cause as errno names it
-// (EACCES: the file is write-protected; 0 when nothing), and a message that names the database file where that helps
-// the user.
+// (EACCES: the file is write-protected; 0 when nothing), and a message that names the database file
+// where that helps the user.
 #pragma once
 
 #include <stdexcept>
