@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "checkedwrites.h"
 #include "database.h"
 #include "fileaccess.h"
 #include "keywordscan.h"
@@ -45,11 +46,6 @@ int characterCount(std::string_view text) {
     }));
 }
 
-// False for a record read where the file held none: every field absent.
-bool holdsAnyValue(const std::vector<std::optional<std::string>>& values) {
-    return std::any_of(values.begin(), values.end(), [](const auto& value) { return value; });
-}
-
 const std::vector<Field> kNoFields;
 
 // Deleting every note goes this many at a time: each batch takes a few milliseconds.
@@ -67,11 +63,13 @@ WorkRunner& inlineRunner() {
 // them compiles the file's triggers, and a trigger that cannot run must not keep the notes
 // from being read.
 struct NoteTable::Statements {
-    Statements(Database& database, const TableSchema& schema)
+    Statements(Database& database, const TableSchema& schema,
+               CheckedWrites::RecordReader readRecord)
         : selectRow(database.handle(), schema.selectRow()),
           selectGridRow(database.handle(), schema.selectGridRow()),
           dataVersion(database.handle(), "PRAGMA data_version"),
           writes(database.handle(), schema),
+          checked(database, writes, std::move(readRecord)),
           rowSource(database, schema),
           titleEquals(database.handle(), schema.titleEquals()) {}
 
@@ -79,6 +77,7 @@ struct NoteTable::Statements {
     Statement selectGridRow;
     Statement dataVersion;
     WriteStatements writes;
+    CheckedWrites checked;
     RowSource rowSource;
     Statement titleEquals;
     // Prepared once the file is known to have a whole counter.
@@ -140,7 +139,8 @@ void NoteTable::close() noexcept {
 
 void NoteTable::prepareStatements() {
     statements_.reset();
-    statements_ = std::make_unique<Statements>(connection_, *schema_);
+    statements_ = std::make_unique<Statements>(
+        connection_, *schema_, [this](std::int64_t rowid) { return readRecord(rowid); });
 }
 
 const std::vector<Field>& NoteTable::fields() const noexcept {
@@ -826,7 +826,6 @@ void NoteTable::hidePendingRow() {
 
 void NoteTable::postNew() {
     const std::vector<int> assigned = pending_->assignedFields();
-    Statement& insert = statements_->writes.insert(assigned);
     // The last rowid is known before writing, so that placing the new row reads nothing.
     if (count() > 0) {
         rowidAt(count() - 1);
@@ -834,16 +833,7 @@ void NoteTable::postNew() {
     std::int64_t rowid = 0;
     {
         Transaction transaction(connection_, Transaction::Kind::Immediate);
-        {
-            ResetGuard reset(insert);
-            int parameter = 1;
-            for (const int field : assigned) {
-                insert.bind(parameter++, *pending_->values[static_cast<std::size_t>(field)]);
-            }
-            requireOneRowChanged(connection_.runWrite(insert));
-        }
-        rowid = connection_.lastInsertRowid();
-        requireReadsBack(rowid, pending_->values);
+        rowid = statements_->checked.insert(assigned, pending_->values);
         transaction.commit();
     }
     const std::uint32_t hash = pendingTitleHash();
@@ -877,73 +867,8 @@ void NoteTable::takeShownValues() {
     }
 }
 
-void NoteTable::bindValue(Statement& statement, int parameter,
-                          const std::optional<std::string>& value) {
-    if (value) {
-        statement.bind(parameter, *value);
-    } else {
-        statement.bindNull(parameter);
-    }
-}
-
-void NoteTable::bindValues(Statement& statement, int first, const Values& values) {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        bindValue(statement, first + static_cast<int>(i), values[i]);
-    }
-}
-
-// The rowid of a record holding exactly these values, wherever the file holds it now (another
-// program may have given it a new rowid, as VACUUM does). A record shown with no value at all
-// was never there to be seen: it is not looked for, lest an empty record of another program's
-// be taken for it.
-std::optional<std::int64_t> NoteTable::rowidShowing(const Values& shown) {
-    if (!holdsAnyValue(shown)) {
-        return std::nullopt;
-    }
-    Statement& find = statements_->writes.findShown();
-    ResetGuard reset(find);
-    bindValues(find, 1, shown);
-    return find.step() ? std::optional(find.int64(0)) : std::nullopt;
-}
-
 bool NoteTable::updateShown(std::int64_t rowid, const std::vector<int>& assigned) {
-    Statement& update = statements_->writes.updateShown(assigned);
-    ResetGuard reset(update);
-    int parameter = 1;
-    for (const int field : assigned) {
-        update.bind(parameter++, *pending_->values[static_cast<std::size_t>(field)]);
-    }
-    update.bind(parameter++, rowid);
-    for (const int field : assigned) {
-        bindValue(update, parameter++, (*pending_->shown)[static_cast<std::size_t>(field)]);
-    }
-    const std::int64_t changed = connection_.runWrite(update);
-    if (changed == 0) {
-        return false;
-    }
-    requireOneRowChanged(changed);
-    requireReadsBack(rowid, pending_->values);
-    return true;
-}
-
-// Exactly the one row the write is for changed, its triggers' writes counted.
-void NoteTable::requireOneRowChanged(std::int64_t changed) const {
-    if (changed != 1 || connection_.tableRowsChanged() != 1) {
-        throw WriteChangedBySchema();
-    }
-}
-
-// The row holds the values written, read as the windows read them.
-void NoteTable::requireReadsBack(std::int64_t rowid, const Values& written) {
-    const std::optional<Values> found = readRecord(rowid);
-    if (!found) {
-        throw WriteChangedBySchema();
-    }
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        if (written[i] && (*found)[i] != written[i]) {
-            throw WriteChangedBySchema();
-        }
-    }
+    return statements_->checked.updateShown(rowid, assigned, pending_->values, *pending_->shown);
 }
 
 // A change is written only to the record the user saw, its written fields as they saw them: at
@@ -965,13 +890,13 @@ Posted NoteTable::postChange() {
     std::optional<std::int64_t> written = seenAt;
     Posted posted = Posted::AsShown;
     if (!inPlace) {
-        written = rowidShowing(shown);
+        written = statements_->checked.rowidShowing(shown);
         // Found as shown, yet the update changed nothing: the file's schema skipped it.
         if (written && !assigned.empty() && !updateShown(*written, assigned)) {
             throw WriteChangedBySchema();
         }
         // A record never read and gone, with nothing assigned, leaves nothing to keep.
-        const bool anythingToKeep = !assigned.empty() || holdsAnyValue(shown);
+        const bool anythingToKeep = !assigned.empty() || CheckedWrites::holdsAnyValue(shown);
         if (!written && anythingToKeep) {
             written = insertAsShownWithChange();
             posted = Posted::AsNewNote;
@@ -1007,13 +932,7 @@ std::int64_t NoteTable::insertAsShownWithChange() {
             values[i] = pending_->values[i];
         }
     }
-    Statement& insert = statements_->writes.insert(every);
-    ResetGuard reset(insert);
-    bindValues(insert, 1, values);
-    requireOneRowChanged(connection_.runWrite(insert));
-    const std::int64_t rowid = connection_.lastInsertRowid();
-    requireReadsBack(rowid, values);
-    return rowid;
+    return statements_->checked.insert(every, values);
 }
 
 void NoteTable::cancel() {
@@ -1081,7 +1000,7 @@ void NoteTable::remove(const ShownRecord& shown) {
         reconnectForWriting();
         Transaction transaction(connection_, Transaction::Kind::Immediate);
         // Deleted only while the file holds it as it was shown.
-        if (!deleteShown(shown.rowid, shown.values)) {
+        if (!statements_->checked.deleteShown(shown.rowid, shown.values)) {
             notAsShown = removeNotAsShown(shown.rowid, shown.values);
         }
         transaction.commit();
@@ -1125,27 +1044,14 @@ void NoteTable::remove(const ShownRecord& shown) {
 // told; a record gone already is what the user asked for. The rows are read again in every
 // case.
 NoteTable::NotAsShown NoteTable::removeNotAsShown(std::int64_t rowid, const Values& shown) {
-    if (const std::optional<std::int64_t> moved = rowidShowing(shown)) {
+    if (const std::optional<std::int64_t> moved = statements_->checked.rowidShowing(shown)) {
         // Found as shown, yet the delete changed nothing: the file's schema skipped it.
-        if (!deleteShown(*moved, shown)) {
+        if (!statements_->checked.deleteShown(*moved, shown)) {
             throw WriteChangedBySchema();
         }
         return NotAsShown::Deleted;
     }
     return readRecord(rowid) ? NotAsShown::Replaced : NotAsShown::Gone;
-}
-
-bool NoteTable::deleteShown(std::int64_t rowid, const Values& shown) {
-    Statement& deleteRow = statements_->writes.deleteShown();
-    ResetGuard reset(deleteRow);
-    deleteRow.bind(1, rowid);
-    bindValues(deleteRow, 2, shown);
-    const std::int64_t changed = connection_.runWrite(deleteRow);
-    if (changed == 0) {
-        return false;
-    }
-    requireOneRowChanged(changed);
-    return true;
 }
 
 void NoteTable::tellOfDiskErrorAfterWrite() {

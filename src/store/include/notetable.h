@@ -6,20 +6,19 @@
 // more rowids may find that another program has added or deleted notes meanwhile: the table
 // then takes the count it found and tells its observers of a reset.
 //
-// Between beginEdit() or append() and post() the cursor holds one pending record. Moving
-// the cursor first settles it: posts it when a field was assigned, drops it otherwise. A
-// post that fails keeps the record pending with its values, and the move fails with it; a new
-// record so kept is shown as a row after the last, the cursor on it, until it is written or
-// dropped. A change
-// is written only to the record as it was shown: when another program has changed or deleted
-// that record meanwhile, the change is kept as a record of its own, so that neither side's
-// writing is lost.
+// Between beginEdit() or append() and post() the cursor holds one pending record. Moving the cursor
+// first settles it: posts it when a field was assigned, drops it otherwise. A post that fails keeps
+// the record pending with its values, and the move fails with it; a new record so kept is shown as
+// a row after the last, the cursor on it, until it is written or dropped. A change is written only
+// to the record as it was shown: when another program has changed or deleted that record meanwhile,
+// the change is kept as a record of its own, so that neither side's writing is lost.
 //
-// It is made of parts, each private to the store: the table's schema and the SQL made from
-// it (tableschema.h), the rowids in order (rowidlist.h, read through rowsource.h), the title
-// hashes (titleindex.h), the pending record (pendingrecord.h), the statements that write it
-// (writestatements.h) and the file's note counter (rowcounter.h). This class keeps the cursor,
-// what it has read of the current note, and the observers, and settles the pending record.
+// It is made of parts, each private to the store: the table's schema and the SQL made from it
+// (tableschema.h), the rowids in order (rowidlist.h, read through rowsource.h), the title hashes
+// (titleindex.h), the pending record (pendingrecord.h), the statements that write it
+// (writestatements.h) and the checks of each write (checkedwrites.h), and the file's note counter
+// (rowcounter.h). This class keeps the cursor, what it has read of the current note, and the
+// observers, and settles the pending record.
 //
 // Every failure is a StoreError; every operation fails while the table is not open.
 #pragma once
@@ -273,17 +272,10 @@ private:
     Posted postChange();
     void startPending(bool isNew);
     void takeShownValues();
-    static void bindValue(Statement& statement, int parameter,
-                          const std::optional<std::string>& value);
-    static void bindValues(Statement& statement, int first, const Values& values);
-    std::optional<std::int64_t> rowidShowing(const Values& shown);
     bool updateShown(std::int64_t rowid, const std::vector<int>& assigned);
     std::int64_t insertAsShownWithChange();
-    bool deleteShown(std::int64_t rowid, const Values& shown);
     enum class NotAsShown { Deleted, Gone, Replaced };
     NotAsShown removeNotAsShown(std::int64_t rowid, const Values& shown);
-    void requireOneRowChanged(std::int64_t changed) const;
-    void requireReadsBack(std::int64_t rowid, const Values& written);
     [[noreturn]] void failWrite(const std::exception& cause) const;
     void forgetDiskErrorAfterWrite() noexcept;
     std::optional<std::int64_t> readFileStamp();
