@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <limits>
 #include <utility>
 
+#include "bulkwork.h"
 #include "checkedwrites.h"
 #include "database.h"
 #include "fileaccess.h"
-#include "keywordscan.h"
 #include "notesfile.h"
 #include "pendingrecord.h"
 #include "rowcounter.h"
@@ -48,14 +47,6 @@ int characterCount(std::string_view text) {
 
 const std::vector<Field> kNoFields;
 
-// Deleting every note goes this many at a time: each batch takes a few milliseconds.
-constexpr std::int64_t kDeleteBatch = 1000;
-
-WorkRunner& inlineRunner() {
-    static InlineWorkRunner runner;
-    return runner;
-}
-
 }  // namespace
 
 // The statements of one connection for this table, prepared when the table opens and again
@@ -88,7 +79,7 @@ NoteTable::NoteTable(Database& connection)
     : connection_(connection),
       rows_(std::make_unique<RowidList>()),
       titles_(std::make_unique<TitleIndex>()),
-      runner_(&inlineRunner()) {}
+      bulk_(std::make_unique<BulkWork>(connection)) {}
 
 NoteTable::~NoteTable() = default;
 
@@ -185,16 +176,7 @@ void NoteTable::loadCount() {
 // Gives a file the whole note counter, which counts every note once: on a large file, long
 // work. False when the file cannot take it now.
 bool NoteTable::rebuildCounter() {
-    WorkProgress progress(0);
-    bool rebuilt = false;
-    runLongWork(WorkKind::Count, false, progress, [&] {
-        Database counting;
-        counting.open(connection_.path());
-        counting.setBusyTimeout(kCounterWaitMs);
-        counting.setStatementTimeLimit(std::chrono::milliseconds::zero());
-        rebuilt = rebuildRowCounter(counting, schema_->rowid);
-    });
-    return rebuilt;
+    return bulk_->rebuildCounter(schema_->rowid, kCounterWaitMs);
 }
 
 std::int64_t NoteTable::rowidAt(int row) {
@@ -241,7 +223,7 @@ std::optional<std::int64_t> NoteTable::dataVersion() {
 }
 
 bool NoteTable::refreshIfChangedElsewhere() {
-    if (!open_ || busy_) {
+    if (!open_ || bulk_->busy()) {
         return false;
     }
     const std::optional<std::int64_t> version = dataVersion();
@@ -308,7 +290,7 @@ void NoteTable::requireOpen() const {
     if (!open_) {
         throw StoreError(tableInWords() + " 没有打开");
     }
-    if (busy_) {
+    if (bulk_->busy()) {
         throw StoreError(tableInWords() + " 正忙");
     }
 }
@@ -520,7 +502,9 @@ std::optional<int> NoteTable::findContaining(int field, std::string_view keyword
     std::int64_t fromRowid = rowidAt(fromRow);
     WorkProgress progress(count() - fromRow);
     for (;;) {
-        const std::optional<std::int64_t> found = scanFor(field, keyword, fromRowid, progress);
+        // Through a connection of its own, a row at a time.
+        const std::optional<std::int64_t> found =
+            bulk_->firstContaining(schema_->scanField(field), keyword, fromRowid, progress);
         if (!found) {
             return std::nullopt;
         }
@@ -532,62 +516,6 @@ std::optional<int> NoteTable::findContaining(int field, std::string_view keyword
         }
         fromRowid = *found + 1;
     }
-}
-
-// The first rowid from fromRowid on whose field holds the keyword, read through a connection
-// of its own by the work runner, a row at a time.
-std::optional<std::int64_t> NoteTable::scanFor(int field, std::string_view keyword,
-                                               std::int64_t fromRowid, WorkProgress& progress) {
-    constexpr std::int64_t kRowsBetweenLooks = 256;
-    const std::string sql = schema_->scanField(field);
-    std::optional<std::int64_t> found;
-    runLongWork(WorkKind::Search, true, progress, [&] {
-        Database reader;
-        openWorkConnection(reader, progress);
-        Statement scan(reader.handle(), sql);
-        scan.bind(1, fromRowid);
-        const KeywordScan search(keyword);
-        std::int64_t read = 0;
-        while (scan.step()) {
-            if (search.foundIn(scan.text(1))) {
-                found = scan.int64(0);
-                break;
-            }
-            if (++read % kRowsBetweenLooks == 0) {
-                progress.advance(kRowsBetweenLooks);
-            }
-        }
-    });
-    return found;
-}
-
-void NoteTable::openWorkConnection(Database& database, const WorkProgress& progress) const {
-    database.open(connection_.path());
-    database.setBusyTimeout(connection_.busyTimeout());
-    database.setStatementTimeLimit(std::chrono::milliseconds::zero());
-    database.stopWhenRequested(&progress);
-}
-
-void NoteTable::runLongWork(WorkKind kind, bool canStop, WorkProgress& progress,
-                            const std::function<void()>& work) {
-    busy_ = true;
-    try {
-        runner_->run(kind, canStop, progress, [&] {
-            try {
-                work();
-            } catch (const StoreError& failure) {
-                // A statement stopped on request says so only by its interruption.
-                if (progress.stopRequested()) {
-                    throw WorkStopped();
-                }
-                throw;
-            }
-        });
-    } catch (...) {
-        busy_ = false;
-        throw;
-    }
-    busy_ = false;
 }
 
 void NoteTable::beginEdit() {
@@ -1074,32 +1002,7 @@ void NoteTable::removeAll() {
     // In one transaction, so that all go or none do; a batch at a time, to tell how far it is.
     WorkProgress progress(count());
     try {
-        runLongWork(WorkKind::DeleteAll, true, progress, [&] {
-            Database writer;
-            openWorkConnection(writer, progress);
-            Transaction transaction(writer, Transaction::Kind::Immediate);
-            Statement batch(writer.handle(), schema_->deleteFirstRows());
-            for (;;) {
-                if (progress.stopRequested()) {
-                    throw WorkStopped();
-                }
-                batch.bind(1, std::int64_t{kDeleteBatch});
-                batch.run();
-                const std::int64_t deleted = writer.changes();
-                if (deleted == 0) {
-                    break;
-                }
-                progress.advance(deleted);
-            }
-            // A stop that comes from here on is too late: the commit is not broken off, so
-            // that what the windows then tell is what the file holds.
-            if (progress.stopRequested()) {
-                throw WorkStopped();
-            }
-            writer.stopWhenRequested(nullptr);
-            transaction.commit();
-            diskErrorAfterWorkCommit_ = writer.diskErrorAfterCommit();
-        });
+        diskErrorAfterWorkCommit_ = bulk_->deleteAll(schema_->deleteFirstRows(), progress);
     } catch (const WorkStopped&) {
         throw;
     } catch (const StoreError& error) {
@@ -1170,7 +1073,7 @@ void NoteTable::showPendingValues(std::vector<GridValue>& values) const {
 }
 
 void NoteTable::setWorkRunner(WorkRunner* runner) {
-    runner_ = runner != nullptr ? runner : &inlineRunner();
+    bulk_->setRunner(runner);
 }
 
 void NoteTable::addObserver(TableObserver* observer) {

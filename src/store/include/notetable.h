@@ -16,9 +16,10 @@
 // It is made of parts, each private to the store: the table's schema and the SQL made from it
 // (tableschema.h), the rowids in order (rowidlist.h, read through rowsource.h), the title hashes
 // (titleindex.h), the pending record (pendingrecord.h), the statements that write it
-// (writestatements.h) and the checks of each write (checkedwrites.h), and the file's note counter
-// (rowcounter.h). This class keeps the cursor, what it has read of the current note, and the
-// observers, and settles the pending record.
+// (writestatements.h) and the checks of each write (checkedwrites.h), the long work over a
+// connection of its own (bulkwork.h), and the file's note counter (rowcounter.h). This class
+// keeps the cursor, what it has read of the current note, and the observers, and settles the
+// pending record.
 //
 // Every failure is a StoreError; every operation fails while the table is not open.
 #pragma once
@@ -42,6 +43,7 @@ class RowidList;
 class Statement;
 class StoreError;
 class TitleIndex;
+class BulkWork;
 struct PendingRecord;
 struct TableSchema;
 
@@ -242,11 +244,6 @@ private:
     void prepareStatements();
     void loadCount();
     bool rebuildCounter();
-    std::optional<std::int64_t> scanFor(int field, std::string_view keyword, std::int64_t fromRowid,
-                                        WorkProgress& progress);
-    void openWorkConnection(Database& database, const WorkProgress& progress) const;
-    void runLongWork(WorkKind kind, bool canStop, WorkProgress& progress,
-                     const std::function<void()>& work);
     std::int64_t rowidAt(int row);
     void takeCountCorrection();
     void adoptRecount();
@@ -314,8 +311,7 @@ private:
     // A write failed with an I/O error: the next write opens the file again first.
     bool reopenBeforeWriting_ = false;
     std::vector<TableObserver*> observers_;
-    WorkRunner* runner_;
-    bool busy_ = false;
+    std::unique_ptr<BulkWork> bulk_;
     // Told by delete-all's own connection.
     bool diskErrorAfterWorkCommit_ = false;
 };

@@ -1,0 +1,133 @@
+#include "bulkwork.h"
+
+#include <chrono>
+
+#include "database.h"
+#include "keywordscan.h"
+#include "rowcounter.h"
+#include "statement.h"
+#include "storeerror.h"
+#include "transaction.h"
+
+namespace store {
+
+namespace {
+
+// Deleting every note goes this many at a time: each batch takes a few milliseconds.
+constexpr std::int64_t kDeleteBatch = 1000;
+// The scan tells how far it is this often.
+constexpr std::int64_t kRowsBetweenLooks = 256;
+
+WorkRunner& inlineRunner() {
+    static InlineWorkRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+BulkWork::BulkWork(const Database& connection)
+    : connection_(connection), runner_(&inlineRunner()) {}
+
+void BulkWork::setRunner(WorkRunner* runner) {
+    runner_ = runner != nullptr ? runner : &inlineRunner();
+}
+
+std::optional<std::int64_t> BulkWork::firstContaining(const std::string& scanSql,
+                                                      std::string_view keyword,
+                                                      std::int64_t fromRowid,
+                                                      WorkProgress& progress) {
+    std::optional<std::int64_t> found;
+    run(WorkKind::Search, true, progress, [&] {
+        Database reader;
+        openConnection(reader, progress);
+        Statement scan(reader.handle(), scanSql);
+        scan.bind(1, fromRowid);
+        const KeywordScan search(keyword);
+        std::int64_t read = 0;
+        while (scan.step()) {
+            if (search.foundIn(scan.text(1))) {
+                found = scan.int64(0);
+                break;
+            }
+            if (++read % kRowsBetweenLooks == 0) {
+                progress.advance(kRowsBetweenLooks);
+            }
+        }
+    });
+    return found;
+}
+
+bool BulkWork::deleteAll(const std::string& batchSql, WorkProgress& progress) {
+    bool diskErrorAfterCommit = false;
+    run(WorkKind::DeleteAll, true, progress, [&] {
+        Database writer;
+        openConnection(writer, progress);
+        Transaction transaction(writer, Transaction::Kind::Immediate);
+        Statement batch(writer.handle(), batchSql);
+        for (;;) {
+            if (progress.stopRequested()) {
+                throw WorkStopped();
+            }
+            batch.bind(1, std::int64_t{kDeleteBatch});
+            batch.run();
+            const std::int64_t deleted = writer.changes();
+            if (deleted == 0) {
+                break;
+            }
+            progress.advance(deleted);
+        }
+        // A stop that comes from here on is too late: the commit is not broken off, so that
+        // what the windows then tell is what the file holds.
+        if (progress.stopRequested()) {
+            throw WorkStopped();
+        }
+        writer.stopWhenRequested(nullptr);
+        transaction.commit();
+        diskErrorAfterCommit = writer.diskErrorAfterCommit();
+    });
+    return diskErrorAfterCommit;
+}
+
+bool BulkWork::rebuildCounter(const std::string& rowid, int waitMs) {
+    WorkProgress progress(0);
+    bool rebuilt = false;
+    run(WorkKind::Count, false, progress, [&] {
+        Database counting;
+        counting.open(connection_.path());
+        counting.setBusyTimeout(waitMs);
+        counting.setStatementTimeLimit(std::chrono::milliseconds::zero());
+        rebuilt = rebuildRowCounter(counting, rowid);
+    });
+    return rebuilt;
+}
+
+void BulkWork::openConnection(Database& database, const WorkProgress& progress) const {
+    database.open(connection_.path());
+    database.setBusyTimeout(connection_.busyTimeout());
+    database.setStatementTimeLimit(std::chrono::milliseconds::zero());
+    database.stopWhenRequested(&progress);
+}
+
+void BulkWork::run(WorkKind kind, bool canStop, WorkProgress& progress,
+                   const std::function<void()>& work) {
+    busy_ = true;
+    try {
+        runner_->run(kind, canStop, progress, [&] {
+            try {
+                work();
+            } catch (const StoreError& failure) {
+                // A statement stopped on request says so only by its interruption.
+                if (progress.stopRequested()) {
+                    throw WorkStopped();
+                }
+                throw;
+            }
+        });
+    } catch (...) {
+        busy_ = false;
+        throw;
+    }
+    busy_ = false;
+}
+
+}  // namespace store

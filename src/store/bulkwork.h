@@ -1,0 +1,51 @@
+// The table's long work - the search's scan, deleting every note, giving a file its note
+// counter - each over a connection of its own to the same file, run by the work runner, which
+// may show how far it is and take a stop. While one runs the table is busy: the windows' other
+// requests are refused rather than read half way through it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "longwork.h"
+
+namespace store {
+
+class Database;
+
+class BulkWork {
+public:
+    // The work opens the file `connection` has open, and waits for locks as long as it does.
+    explicit BulkWork(const Database& connection);
+
+    // None: the work runs on the calling thread without a word.
+    void setRunner(WorkRunner* runner);
+    bool busy() const noexcept { return busy_; }
+
+    // The first rowid from fromRowid on whose field, as `scanSql` reads it, holds the keyword,
+    // a row at a time.
+    std::optional<std::int64_t> firstContaining(const std::string& scanSql,
+                                                std::string_view keyword, std::int64_t fromRowid,
+                                                WorkProgress& progress);
+    // Every row deleted in one transaction, `batchSql` deleting a batch at a time; true when
+    // the disk reported an error after the commit (the rows are gone, but a power cut may bring
+    // them back).
+    bool deleteAll(const std::string& batchSql, WorkProgress& progress);
+    // The whole note counter for the table whose rows `rowid` names, waiting at most waitMs
+    // for another program's lock; false when the file cannot take it now.
+    bool rebuildCounter(const std::string& rowid, int waitMs);
+
+private:
+    void openConnection(Database& database, const WorkProgress& progress) const;
+    void run(WorkKind kind, bool canStop, WorkProgress& progress,
+             const std::function<void()>& work);
+
+    const Database& connection_;
+    WorkRunner* runner_;
+    bool busy_ = false;
+};
+
+}  // namespace store
