@@ -11,6 +11,7 @@
 #include "checkedwrites.h"
 #include "database.h"
 #include "fileaccess.h"
+#include "fileguard.h"
 #include "notesfile.h"
 #include "pendingrecord.h"
 #include "rowcounter.h"
@@ -71,15 +72,14 @@ struct NoteTable::Statements {
     CheckedWrites checked;
     RowSource rowSource;
     Statement titleEquals;
-    // Prepared once the file is known to have a whole counter.
-    std::optional<Statement> fileStamp;
 };
 
 NoteTable::NoteTable(Database& connection)
     : connection_(connection),
       rows_(std::make_unique<RowidList>()),
       titles_(std::make_unique<TitleIndex>()),
-      bulk_(std::make_unique<BulkWork>(connection)) {}
+      bulk_(std::make_unique<BulkWork>(connection)),
+      guard_(std::make_unique<FileGuard>(connection)) {}
 
 NoteTable::~NoteTable() = default;
 
@@ -120,7 +120,7 @@ void NoteTable::close() noexcept {
     pending_.reset();
     currentCache_.reset();
     seenVersion_.reset();
-    fileStamp_.reset();
+    guard_->forget();
     rowsStale_ = false;
     pendingRowShown_ = false;
     if (wasOpen) {
@@ -157,7 +157,7 @@ void NoteTable::loadCount() {
     if (!counted && !connection_.isReadOnly() && rebuildCounter()) {
         counted = readRowCounter(connection_, schema_->rowid);
     }
-    fileStamp_ = counted ? readFileStamp() : std::nullopt;
+    guard_->fileOpened(counted.has_value());
     if (!counted || *counted == 0) {
         rows_->assign(statements_->rowSource.all(nullptr));
         if (counted && rows_->count() > 0) {
@@ -584,27 +584,8 @@ void NoteTable::failWrite(const std::exception& cause) const {
 }
 
 void NoteTable::requireFileAtPath() {
-    if (!connection_.isFileAtPath() || (fileStamp_ && readFileStamp() != fileStamp_)) {
+    if (guard_->fileReplaced()) {
         reopenReplacedFile();
-    }
-}
-
-// The stamp of the file at the path, read from the disk; none for a file whose counter has no
-// stamp; the one it had when it cannot be read now (the write that follows meets the same
-// failure).
-std::optional<std::int64_t> NoteTable::readFileStamp() {
-    try {
-        if (!statements_->fileStamp) {
-            statements_->fileStamp.emplace(connection_.handle(),
-                                           "SELECT " + std::string(kFileStampField) + " FROM " +
-                                               std::string(kRowCounterTable));
-        }
-        connection_.dropCachedPages();
-        Statement& stamp = *statements_->fileStamp;
-        ResetGuard reset(stamp);
-        return stamp.step() ? std::optional(stamp.int64(0)) : std::nullopt;
-    } catch (const StoreError&) {
-        return fileStamp_;
     }
 }
 
@@ -676,15 +657,8 @@ void NoteTable::keepPendingAsNew(
     showPendingRow();
 }
 
-// A file that was write-protected when it was opened may have been made writable since.
-// After a write failed with an I/O error the connection is opened again: a sync that failed
-// may have lost writes SQLite took as made (Linux drops them), and its next writes through the
-// same connection then fail as if the file were damaged.
 void NoteTable::reconnectForWriting() {
-    if (reopenBeforeWriting_) {
-        connection_.reopen();
-        reopenBeforeWriting_ = false;
-    } else if (!connection_.reopenIfNowWritable()) {
+    if (!guard_->reconnectForWriting()) {
         return;
     }
     prepareStatements();
@@ -693,9 +667,7 @@ void NoteTable::reconnectForWriting() {
 }
 
 void NoteTable::failWriteReopening(const StoreError& error) {
-    if (Database::isIoError(error)) {
-        reopenBeforeWriting_ = true;
-    }
+    guard_->writeFailed(error);
     failWrite(error);
 }
 

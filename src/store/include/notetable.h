@@ -17,9 +17,9 @@
 // (tableschema.h), the rowids in order (rowidlist.h, read through rowsource.h), the title hashes
 // (titleindex.h), the pending record (pendingrecord.h), the statements that write it
 // (writestatements.h) and the checks of each write (checkedwrites.h), the long work over a
-// connection of its own (bulkwork.h), and the file's note counter (rowcounter.h). This class
-// keeps the cursor, what it has read of the current note, and the observers, and settles the
-// pending record.
+// connection of its own (bulkwork.h), the watch on the file the connection has (fileguard.h),
+// and the file's note counter (rowcounter.h). This class keeps the cursor, what it has read of
+// the current note, and the observers, and settles the pending record.
 //
 // Every failure is a StoreError; every operation fails while the table is not open.
 #pragma once
@@ -44,6 +44,7 @@ class Statement;
 class StoreError;
 class TitleIndex;
 class BulkWork;
+class FileGuard;
 struct PendingRecord;
 struct TableSchema;
 
@@ -275,7 +276,6 @@ private:
     NotAsShown removeNotAsShown(std::int64_t rowid, const Values& shown);
     [[noreturn]] void failWrite(const std::exception& cause) const;
     void forgetDiskErrorAfterWrite() noexcept;
-    std::optional<std::int64_t> readFileStamp();
     void tellOfDiskErrorAfterWrite();
     [[noreturn]] void failWriteReopening(const StoreError& error);
     void showPendingRow();
@@ -306,12 +306,9 @@ private:
     // once it is settled.
     bool rowsStale_ = false;
     bool pendingRowShown_ = false;
-    // The file's stamp as read when it was opened; none for a file without a whole counter.
-    std::optional<std::int64_t> fileStamp_;
-    // A write failed with an I/O error: the next write opens the file again first.
-    bool reopenBeforeWriting_ = false;
     std::vector<TableObserver*> observers_;
     std::unique_ptr<BulkWork> bulk_;
+    std::unique_ptr<FileGuard> guard_;
     // Told by delete-all's own connection.
     bool diskErrorAfterWorkCommit_ = false;
 };
