@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "database.h"
-#include "notetable.h"
 #include "statement.h"
+#include "storeerror.h"
 #include "writestatements.h"
 
 namespace store {

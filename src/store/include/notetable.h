@@ -59,14 +59,6 @@ public:
     NoteChangedElsewhere() : StoreError("这条记录已被其他程序修改，没有删除") {}
 };
 
-// The file's schema - a trigger, a conflict clause - made the write skip its row or change
-// others: it was rolled back before its commit, and nothing of it is in the file.
-class WriteChangedBySchema final : public StoreError {
-public:
-    WriteChangedBySchema()
-        : StoreError("文件中的触发器或约束改变了这次写入所做的事, 这次写入已经撤销, 文件完好") {}
-};
-
 // The path no longer names the file the windows showed: another program replaced it (by a
 // rename, say) or removed it. Nothing was written. The table has opened the file now at the
 // path, as at start, and a record that was pending is pending there as a new record, its

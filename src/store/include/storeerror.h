@@ -22,4 +22,12 @@ private:
     int systemError_;
 };
 
+// The file's schema - a trigger, a conflict clause - made the write skip its row or change
+// others: it was rolled back before its commit, and nothing of it is in the file.
+class WriteChangedBySchema final : public StoreError {
+public:
+    WriteChangedBySchema()
+        : StoreError("文件中的触发器或约束改变了这次写入所做的事，这次写入已经撤销，文件完好") {}
+};
+
 }  // namespace store
