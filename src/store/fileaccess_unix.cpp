@@ -75,4 +75,14 @@ int linkNoReplace(const std::string& from, const std::string& to) {
     return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int syncFolder(const std::string& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno;
+    }
+    const int synced = ::fsync(descriptor) == 0 ? 0 : errno;
+    ::close(descriptor);
+    return synced;
+}
+
 }  // namespace store

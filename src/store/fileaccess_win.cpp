@@ -132,4 +132,8 @@ int linkNoReplace(const std::string& from, const std::string& to) {
                : errnoOf(::GetLastError());
 }
 
+int syncFolder(const std::string&) {
+    return 0;
+}
+
 }  // namespace store

@@ -50,4 +50,8 @@ int moveNoReplace(const std::string& from, const std::string& to);
 // A hard link at `to`, refused when the name is taken (EEXIST). 0, or the errno value.
 int linkNoReplace(const std::string& from, const std::string& to);
 
+// Makes the folder's names last a power cut: on Unix an fsync of the opened folder; on Windows
+// nothing, as its moves are written through. 0, or the errno value it failed with.
+int syncFolder(const std::string& folder);
+
 }  // namespace store

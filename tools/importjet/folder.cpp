@@ -1,8 +1,5 @@
 #include "folder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "fileaccess.h"
@@ -16,16 +13,7 @@ public:
     int renameNoReplace(const std::string& from, const std::string& to) const override {
         return store::moveNoReplace(from, to);
     }
-
-    int sync(const std::string& folder) const override {
-        const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (descriptor < 0) {
-            return errno;
-        }
-        const int synced = ::fsync(descriptor) == 0 ? 0 : errno;
-        ::close(descriptor);
-        return synced;
-    }
+    int sync(const std::string& folder) const override { return store::syncFolder(folder); }
 };
 
 }  // namespace
@@ -36,7 +24,12 @@ const Folder& systemFolder() {
 }
 
 bool isDiskFailure(int error) {
-    return error == EIO || error == ENOSPC || error == EDQUOT;
+#ifdef EDQUOT
+    if (error == EDQUOT) {
+        return true;
+    }
+#endif
+    return error == EIO || error == ENOSPC;
 }
 
 }  // namespace importjet
