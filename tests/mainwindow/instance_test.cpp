@@ -41,7 +41,8 @@ protected:
         auto& copy = copies_.emplace_back(std::make_unique<QProcess>());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime_.string()));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                           QString::fromStdString(runtime_.string()));
         copy->setProcessEnvironment(environment);
         copy->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         copy->start(QString::fromStdString(program_), {});

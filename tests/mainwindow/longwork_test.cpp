@@ -140,10 +140,12 @@ std::unique_ptr<ProgramWindows> programOverSlowDeletes(const std::vector<Note>& 
     testsupport::makeNotesFile(program->databasePath(), notes);
     SqliteFile file(program->databasePath());
     file.exec("CREATE TABLE slowness (x)");
-    file.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
-              "INSERT INTO slowness SELECT i FROM n");
-    file.exec("CREATE TRIGGER slow_delete AFTER DELETE ON c "
-              "BEGIN SELECT count(*) FROM slowness a, slowness b; END");
+    file.exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+        "INSERT INTO slowness SELECT i FROM n");
+    file.exec(
+        "CREATE TRIGGER slow_delete AFTER DELETE ON c "
+        "BEGIN SELECT count(*) FROM slowness a, slowness b; END");
     program->progressDelayMs = 0;
     program->start();
     return program;

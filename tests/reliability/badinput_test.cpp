@@ -651,7 +651,8 @@ TEST(LockedFileTest, StartWhileLockedShowsTheErrorAndOpensEmpty) {
         program.start();
     }
     EXPECT_THAT(program.dialogs.shown(),
-                ElementsAre(errorBox("无法读取数据库文件 " + path + "：另一个程序正在使用它，请稍后再试.")));
+                ElementsAre(errorBox("无法读取数据库文件 " + path +
+                                     "：另一个程序正在使用它，请稍后再试.")));
     EXPECT_EQ(program.grid().model()->rowCount(), 0);
     EXPECT_TRUE(program.countLine().empty());
     EXPECT_EQ(fileBytes(path), before);

@@ -37,7 +37,8 @@ const std::vector<BadFile>& badFiles() {
                      file.exec(R"(CREATE TABLE c("题目" TEXT))");
                      file.exec(R"(INSERT INTO c VALUES ('only'))");
                  },
-                 {"没有字段 内容，它的字段是：题目；它不是笔记表（newdb 可以新建一个空的笔记文件）"}},
+                 {"没有字段 内容，它的字段是：题目；它不是笔记表（newdb "
+                  "可以新建一个空的笔记文件）"}},
                 // As database tools often make it: an ID first, the content under another name.
                 {"NoContentField",
                  [](const std::string& path) {
