@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "ansilineedit.h"
+#include "notesfile.h"
 #include "notetable.h"
 #include "notetext.h"
 #include "storeerror.h"

@@ -4,17 +4,13 @@
 // writes through the store it is given and cancel gives up. It says what happened through its
 // signals: fileNeeded() as a confirm begins, written() once a note is written, finished() when
 // the main window is to come back (after a written note, a cancel, or a close from the title
-// bar). A failed write shows one
-// fixed message and leaves the editor open with its text, the note still pending in the store.
+// bar). A failed write shows one fixed message, with the cause on a second line when the store
+// knows it, and leaves the editor open with its text, the note still pending in the store.
 #pragma once
 
 #include <QWidget>
 
-#include <string>
-#include <string_view>
-
 #include "dialogs.h"
-#include "notesfile.h"
 
 class QLabel;
 class QPlainTextEdit;

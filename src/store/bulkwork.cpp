@@ -110,24 +110,25 @@ void BulkWork::openConnection(Database& database, const WorkProgress& progress) 
 
 void BulkWork::run(WorkKind kind, bool canStop, WorkProgress& progress,
                    const std::function<void()>& work) {
-    busy_ = true;
-    try {
-        runner_->run(kind, canStop, progress, [&] {
-            try {
-                work();
-            } catch (const StoreError& failure) {
-                // A statement stopped on request says so only by its interruption.
-                if (progress.stopRequested()) {
-                    throw WorkStopped();
-                }
-                throw;
+    // Busy until the work ends, however it ends.
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& busy) : flag(busy) { flag = true; }
+        ~Busy() { flag = false; }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+    } const busy(busy_);
+    runner_->run(kind, canStop, progress, [&] {
+        try {
+            work();
+        } catch (const StoreError&) {
+            // A statement stopped on request says so only by its interruption.
+            if (progress.stopRequested()) {
+                throw WorkStopped();
             }
-        });
-    } catch (...) {
-        busy_ = false;
-        throw;
-    }
-    busy_ = false;
+            throw;
+        }
+    });
 }
 
 }  // namespace store
