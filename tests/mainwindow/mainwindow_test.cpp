@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
@@ -18,6 +19,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "Unit1.h"
 #include "add.h"
@@ -397,6 +400,12 @@ struct LetterCase {
 
 class LetterKeyTest : public testing::TestWithParam<LetterCase> {
 protected:
+    static bool anyButtonDown(ProgramWindows& program) {
+        const auto buttons = program.main().findChildren<QAbstractButton*>();
+        return std::any_of(buttons.begin(), buttons.end(),
+                           [](const QAbstractButton* button) { return button->isDown(); });
+    }
+
     // Which command the key ran, told by what it left on screen.
     static std::string commandRun(ProgramWindows& program) {
         if (program.editor().isVisible()) {
@@ -419,8 +428,13 @@ TEST_P(LetterKeyTest, PressesTheButtonWhileTheGridHasTheFocus) {
     ProgramWindows program(numberedNotes(2));
     expectGridHasTheFocus(program);
     pressKey(GetParam().key, GetParam().modifiers);
-    // A shortcut presses its button with a short animation: wait for the command to run.
-    static_cast<void>(QTest::qWaitFor([&] { return commandRun(program) != "nothing"; }, 500));
+    // A shortcut presses its button with a short animation, the button down meanwhile: then
+    // the command is waited for. A key that pressed none has run nothing by now, or never will.
+    if (anyButtonDown(program)) {
+        static_cast<void>(QTest::qWaitFor([&] { return commandRun(program) != "nothing"; }, 500));
+    } else {
+        QCoreApplication::processEvents();
+    }
     const std::string name = GetParam().name;
     const std::string expected = name.substr(0, name.find('_'));
     EXPECT_EQ(commandRun(program), expected == "delete" ? askDelete("题目1") : expected);
