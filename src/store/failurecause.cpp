@@ -22,9 +22,6 @@ FailureCause failureCause(const StoreError& error) {
             // A file write-protected while it was open fails as a disk error would.
             return error.systemError() == EACCES ? FailureCause::WriteProtected
                                                  : FailureCause::DiskFailed;
-        case SQLITE_CANTOPEN:
-            return error.systemError() == EACCES ? FailureCause::WriteProtected
-                                                 : FailureCause::Unknown;
         default:
             return FailureCause::Unknown;
     }
