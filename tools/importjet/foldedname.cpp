@@ -15,4 +15,19 @@ bool sameFoldedName(std::string_view a, std::string_view b) {
     return std::strcmp(foldedA.get(), foldedB.get()) == 0;
 }
 
+std::optional<std::size_t> indexOfName(const std::vector<std::string_view>& names,
+                                       std::string_view name) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) {
+            return i;
+        }
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (sameFoldedName(names[i], name)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace importjet

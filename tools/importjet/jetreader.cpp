@@ -209,15 +209,12 @@ std::vector<std::string> JetDatabase::userTables() const {
 
 std::optional<std::string> JetDatabase::findTable(std::string_view name) const {
     const auto entries = tableEntries(handle_->mdb);
-    for (MdbCatalogEntry* entry : entries) {
-        if (entry->object_name == name) {
-            return entry->object_name;
-        }
+    std::vector<std::string_view> names;
+    for (const MdbCatalogEntry* entry : entries) {
+        names.emplace_back(entry->object_name);
     }
-    for (MdbCatalogEntry* entry : entries) {
-        if (sameFoldedName(entry->object_name, name)) {
-            return entry->object_name;
-        }
+    if (const auto found = indexOfName(names, name)) {
+        return entries[*found]->object_name;
     }
     return std::nullopt;
 }

@@ -21,20 +21,13 @@ std::string fieldList(const std::vector<JetField>& fields) {
     return list;
 }
 
-// The field of that name, its spelling first and then whatever its letter case, as Access
-// matches names.
+// The field of that name, as Access matches names.
 std::optional<std::size_t> fieldNamed(const std::vector<JetField>& fields, std::string_view name) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].name == name) {
-            return i;
-        }
+    std::vector<std::string_view> names;
+    for (const JetField& field : fields) {
+        names.emplace_back(field.name);
     }
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (sameFoldedName(fields[i].name, name)) {
-            return i;
-        }
-    }
-    return std::nullopt;
+    return indexOfName(names, name);
 }
 
 // The notes' field `role` (its name in the notes table) comes from the field the option names,
