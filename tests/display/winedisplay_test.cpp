@@ -140,8 +140,12 @@ TEST_F(WineDisplayTest, AddFindDeleteDeleteAllAndTheQuestionBeforeItEnds) {
     EXPECT_TRUE(fileNotes().empty());
 
     // Another program adds two; 全部删除 takes them too.
-    SqliteFile(notes()).insert({"别人的一", "内容"});
-    SqliteFile(notes()).insert({"别人的二", "内容"});
+    for (const Note& note : {Note{"别人的一", "内容"}, Note{"别人的二", "内容"}}) {
+        // As such a program does, it waits out the program's brief locks (a slow one under wine).
+        SqliteFile other(notes());
+        other.exec("PRAGMA busy_timeout = 5000");
+        other.insert(note);
+    }
     answer(afterClick(main, kDeleteAllButton, kQuestionName), {QStringLiteral("y")});
     answer(desktop_.waitForWindow(kMessageName, kWineWindowTimeoutMs), {QStringLiteral("Return")});
     EXPECT_TRUE(fileNotes().empty());
