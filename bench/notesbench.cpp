@@ -832,59 +832,68 @@ fs::path folderWithLargeNote(const fs::path& folder, const fs::path& larger,
 }
 
 struct LargeNote {
-    LargeNote(const fs::path& folder, const fs::path& larger)
-        : LargeNote(folder, larger, largeContent(larger)) {}
+    LargeNote(const fs::path& folder, const fs::path& larger, int times)
+        : LargeNote(folder, larger, repeated(largeContent(larger), times)) {}
     LargeNote(const fs::path& folder, const fs::path& larger, const std::string& content)
-        : shown(QString::fromUtf8(content.data(), static_cast<qsizetype>(content.size()))
-                    .replace(u"\r\n"_s, u"\n"_s)),
+        : shown(notetext::linesShown(content)),
           windows(folderWithLargeNote(folder, larger, content)) {}
+    static std::string repeated(const std::string& content, int times) {
+        std::string whole = content;
+        for (int time = 1; time < times; ++time) {
+            whole.append("\r\n").append(content);
+        }
+        return whole;
+    }
     QString shown;  // as the content view shows it, lines joined by LF
     BenchWindows windows;
 };
 
-// Down from its neighbour in the grid onto the 10 MB note, through the window, until the
-// content view has painted it: the longest stay away from the event loop (gap_ms).
+// Down from its neighbour in the grid onto a note of 10 or 100 MB, through the window, until
+// the content view holds all of it: the longest stay away from the event loop (gap_ms).
 void largeNoteFigure(Runner& runner, const Paths& paths) {
-    Lazy<LargeNote> large([&] {
-        return std::make_unique<LargeNote>(paths.work("large-note"), paths.notes(kHundredThousand));
-    });
-    runner.runAlone(
-        "large_note_10MB/shown",
-        [&](benchmark::State& state) {
-            LargeNote& note = large.get();
-            BenchWindows& windows = note.windows;
-            windows.makeCurrent();
-            const auto& memo = *windows.main().findChild<QPlainTextEdit*>(u"DBMemo1"_s);
-            bench::LoopGapMeter gaps;
-            double longestGap = 0;
-            for (auto _ : state) {
-                state.PauseTiming();
-                windows.main().notes().moveTo(kLargeNoteRow - 1);
-                windows.main().repaint();
-                QCoreApplication::processEvents();
-                const bool ready = activated(windows.main()) && windows.grid().hasFocus() &&
-                                   windows.grid().currentIndex().row() == kLargeNoteRow - 1 &&
-                                   memo.toPlainText() != note.shown;
-                state.ResumeTiming();
-                if (!holds(state, ready, "the grid does not stand on the large note's neighbour")) {
-                    break;
+    for (const int megabytes : {10, 100}) {
+        const std::string name = "large_note_" + std::to_string(megabytes) + "MB";
+        runner.runAlone(
+            name + "/shown",
+            [&, megabytes](benchmark::State& state) {
+                LargeNote note(paths.work(name), paths.notes(kHundredThousand), megabytes / 10);
+                BenchWindows& windows = note.windows;
+                windows.makeCurrent();
+                const auto& memo = *windows.main().findChild<ContentView*>(u"DBMemo1"_s);
+                bench::LoopGapMeter gaps;
+                double longestGap = 0;
+                for (auto _ : state) {
+                    state.PauseTiming();
+                    windows.main().notes().moveTo(kLargeNoteRow - 1);
+                    windows.main().repaint();
+                    QCoreApplication::processEvents();
+                    const bool ready = activated(windows.main()) && windows.grid().hasFocus() &&
+                                       windows.grid().currentIndex().row() == kLargeNoteRow - 1 &&
+                                       memo.showsWhole() && memo.shownText() != note.shown;
+                    state.ResumeTiming();
+                    if (!holds(state, ready,
+                               "the grid does not stand on the large note's neighbour")) {
+                        break;
+                    }
+                    gaps.start();
+                    QTest::keyClick(windows.main().windowHandle(), Qt::Key_Down);
+                    while (!memo.showsWhole()) {
+                        QCoreApplication::processEvents();
+                    }
+                    windows.main().repaint();
+                    longestGap = std::max(longestGap, gaps.stop());
+                    state.PauseTiming();
+                    const bool shown = windows.main().notes().currentRow() == kLargeNoteRow &&
+                                       memo.shownText() == note.shown;
+                    state.ResumeTiming();
+                    if (!holds(state, shown, "the content view does not show the large note")) {
+                        break;
+                    }
                 }
-                gaps.start();
-                QTest::keyClick(windows.main().windowHandle(), Qt::Key_Down);
-                QCoreApplication::processEvents();
-                windows.main().repaint();
-                longestGap = std::max(longestGap, gaps.stop());
-                state.PauseTiming();
-                const bool shown = windows.main().notes().currentRow() == kLargeNoteRow &&
-                                   memo.toPlainText() == note.shown;
-                state.ResumeTiming();
-                if (!holds(state, shown, "the content view does not show the large note")) {
-                    break;
-                }
-            }
-            state.counters["gap_ms"] = longestGap;
-        },
-        once);
+                state.counters["gap_ms"] = longestGap;
+            },
+            once);
+    }
 }
 
 // A note's content of about `bytes` bytes, whole lines of mixed text joined by CR LF.
@@ -975,7 +984,9 @@ std::vector<Figure> figures() {
         {"longest stay away from the event loop, letters typed into the grid 1M",
          "typed_letters_1M/grid", "", Goal::AtMost, 100, "gap_ms"},
         {"longest stay away from the event loop, a 10 MB note selected and shown",
-         "large_note_10MB/shown", "", Goal::Report, 0, "gap_ms"},
+         "large_note_10MB/shown", "", Goal::AtMost, 100, "gap_ms"},
+        {"longest stay away from the event loop, a 100 MB note selected and shown",
+         "large_note_100MB/shown", "", Goal::AtMost, 100, "gap_ms"},
         {"content lines to the windows, 10 MB (vs 10 x 1 MB)", "lines_shown_10MB/whole",
          "lines_shown_10MB/ten_tenths", Goal::RatioAtMost, 1.5, ""},
         {"content lines to the windows, 100 MB (vs 10 x 10 MB)", "lines_shown_100MB/whole",

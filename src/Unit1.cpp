@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QSessionManager>
 #include <QSplitter>
 #include <QStatusBar>
@@ -148,7 +147,7 @@ void Tform1::createLayout() {
     grid1->horizontalHeader()->setHighlightSections(false);
     grid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
-    DBMemo1 = new QPlainTextEdit(Splitter2);
+    DBMemo1 = new ContentView(Splitter2);
     DBMemo1->setObjectName(u"DBMemo1"_s);
     DBMemo1->setAccessibleName(QString::fromUtf16(kContentAccessibleName));
     DBMemo1->setReadOnly(true);
@@ -356,25 +355,19 @@ void Tform1::cursorMoved(int row) {
     showContent();
 }
 
-// The current note's content in the content view; left alone when it shows it already, as
-// laying the text out again costs more than comparing it.
-// The content view reads the note only when it may show something else than it does, and
-// lays it out anew only when it does: a note of hundreds of megabytes is neither read nor laid
-// out again when the window comes back or another note changes.
+// The current note's content in the content view. The view reads the note only when it may
+// show something else than it does: a note of hundreds of megabytes is not read again when
+// the window comes back or another note changes; and the view lays it out anew only when it
+// differs from what it shows.
 void Tform1::showContent() {
     const ShownContent now{DataSource1.currentRow(), DataSource1.changeCount()};
     if (contentShown_ == now) {
         return;
     }
-    const QString content = DataSource1.currentContent();
+    std::string content = DataSource1.currentStoredContent();
     // A note that could not be read is read again when asked next.
     contentShown_ = DataSource1.currentUnread() ? std::nullopt : std::optional(now);
-    const std::size_t hash = qHash(content);
-    if (content.size() != shownSize_ || hash != shownHash_) {
-        DBMemo1->setPlainText(content);
-        shownSize_ = content.size();
-        shownHash_ = hash;
-    }
+    DBMemo1->showStored(std::move(content));
 }
 
 // The window comes back (from the editor, say): it shows the file as it is now, other

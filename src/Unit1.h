@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "contentview.h"
 #include "database.h"
 #include "dialogs.h"
 #include "instanceguard.h"
@@ -24,7 +25,6 @@
 
 class QFrame;
 class QLabel;
-class QPlainTextEdit;
 class QSplitter;
 class QToolButton;
 
@@ -94,16 +94,13 @@ private:
     bool terminateRequested_ = false;
     // Where the notes file is, beside the executable.
     std::string databasePath_;
-    // Which note the content view shows, at which of the model's changes, and a fingerprint
-    // of its text.
+    // Which note the content view shows, at which of the model's changes.
     struct ShownContent {
         int row;
         std::uint64_t changes;
         bool operator==(const ShownContent&) const = default;
     };
     std::optional<ShownContent> contentShown_;
-    qsizetype shownSize_ = 0;
-    std::size_t shownHash_ = qHash(QString());
 
     QFrame* CoolBar1 = nullptr;
     QToolButton* btnnew = nullptr;
@@ -114,7 +111,7 @@ private:
     QToolButton* btndelall = nullptr;
     QSplitter* Splitter2 = nullptr;
     platform::DataGrid* grid1 = nullptr;
-    QPlainTextEdit* DBMemo1 = nullptr;
+    ContentView* DBMemo1 = nullptr;
     QLabel* barPanel0 = nullptr;
 };
 

@@ -148,8 +148,8 @@ std::string NoteModel::currentField(store::NoteField field) const {
     }
 }
 
-QString NoteModel::currentContent() const {
-    return notetext::linesShown(currentField(store::kContentField));
+std::string NoteModel::currentStoredContent() const {
+    return currentField(store::kContentField);
 }
 
 void NoteModel::markCurrent(int row) {

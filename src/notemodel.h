@@ -54,9 +54,9 @@ public:
     // The cursor's row, -1 when the table is empty or not open; the row after the last while
     // the table shows a pending new record.
     int currentRow() const;
-    // The current record's content in full, pending values included, as the windows show it;
-    // empty when there is none or it cannot be read now.
-    QString currentContent() const;
+    // The current record's content in full, pending values included, as the store keeps it
+    // (UTF-8, lines joined by CR LF); empty when there is none or it cannot be read now.
+    std::string currentStoredContent() const;
     // Reads the current record again, for views that show it: the values assigned to a
     // pending record are not announced as they are assigned.
     void rereadCurrent();

@@ -87,7 +87,7 @@ TEST_P(DeleteAllTest, LeavesNoNoteAndSaysSo) {
                 ElementsAre(questionBox(kAskDeleteAll), messageBox(kAllDeleted)));
     EXPECT_TRUE(program.fileNotes().empty());
     EXPECT_EQ(program.grid().model()->rowCount(), 0);
-    EXPECT_TRUE(program.content().toPlainText().isEmpty());
+    EXPECT_TRUE(program.content().shownText().isEmpty());
     EXPECT_EQ(program.countLine(), countLine(0));
 }
 

@@ -84,7 +84,7 @@ TEST_P(GridKeyTest, MovesTheCursorAndTheContentViewFollows) {
     const int row = GetParam().expectedRow;
     EXPECT_EQ(program.main().notes().currentRow(), row);
     EXPECT_EQ(grid.currentIndex().row(), row);
-    EXPECT_EQ(program.content().toPlainText(),
+    EXPECT_EQ(program.content().shownText(),
               QString::fromStdString("内容第" + std::to_string(row + 1) + "条\n第二行"));
     EXPECT_TRUE(program.dialogs.shown().empty());
 }
@@ -164,7 +164,7 @@ TEST(MainWindowTest, ClickingARowMovesTheCursor) {
     const QRect cell = grid.visualRect(grid.model()->index(3, 0));
     click(grid, cell.center());
     EXPECT_EQ(program.main().notes().currentRow(), 3);
-    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第4条\n第二行"));
+    EXPECT_EQ(program.content().shownText(), QString::fromUtf8("内容第4条\n第二行"));
 }
 
 TEST(MainWindowTest, ClickingARowsIndicatorMovesTheCursor) {
@@ -175,7 +175,7 @@ TEST(MainWindowTest, ClickingARowsIndicatorMovesTheCursor) {
     click(indicator, rowThree);
     EXPECT_EQ(program.main().notes().currentRow(), 3);
     EXPECT_EQ(grid.currentIndex().row(), 3);
-    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第4条\n第二行"));
+    EXPECT_EQ(program.content().shownText(), QString::fromUtf8("内容第4条\n第二行"));
     EXPECT_TRUE(program.dialogs.shown().empty());
 }
 
@@ -221,7 +221,7 @@ TEST(MainWindowTest, GridFollowsACursorMovedFromOutside) {
     store::NoteTable& table1 = program.main().notes();
     ASSERT_TRUE(table1.findTitle("题目90"));
     EXPECT_EQ(program.grid().currentIndex().row(), 89);
-    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第90条\n第二行"));
+    EXPECT_EQ(program.content().shownText(), QString::fromUtf8("内容第90条\n第二行"));
     // The current row is scrolled into view.
     EXPECT_TRUE(program.grid().viewport()->rect().intersects(
         program.grid().visualRect(program.grid().currentIndex())));
@@ -255,7 +255,7 @@ TEST(MainWindowTest, GridCatchesUpWithNotesDeletedWhereItHadNotLooked) {
     }
     pressKey(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(program.main().notes().currentRow(), 2899);
-    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第3000条\n第二行"));
+    EXPECT_EQ(program.content().shownText(), QString::fromUtf8("内容第3000条\n第二行"));
 }
 
 // Another program's change shows once the grid paints, with the cursor on the note it stood on.
@@ -276,7 +276,7 @@ TEST(MainWindowTest, GridAndContentViewShowAnotherProgramsChangeOnceTheyPaint) {
     EXPECT_EQ(grid.model()->index(2, 0).data().toString(), QString::fromUtf8("题目4"));
     EXPECT_EQ(grid.currentIndex().row(), 0);
     EXPECT_EQ(program.main().notes().currentRow(), 0);
-    EXPECT_EQ(program.content().toPlainText(), "new content");
+    EXPECT_EQ(program.content().shownText(), "new content");
     // The count line is rewritten by the commands that write it, not by another program.
     EXPECT_EQ(program.countLine(), countLine(3));
 }
@@ -290,7 +290,7 @@ TEST(MainWindowTest, KeysActOnAnotherProgramsChange) {
     testsupport::SqliteFile(program.databasePath()).exec("DELETE FROM c WHERE rowid IN (1, 2)");
     pressKey(Qt::Key_Down);
     EXPECT_EQ(program.main().notes().currentRow(), 1);
-    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容第4条\n第二行"));
+    EXPECT_EQ(program.content().shownText(), QString::fromUtf8("内容第4条\n第二行"));
 }
 
 TEST(MainWindowTest, GridShowsFieldsAsColumnsMemosByTypeAndMarksOnlyTheCurrentRow) {
@@ -362,7 +362,7 @@ TEST(MainWindowTest, MissingFileShowsTheErrorAndOpensAnEmptyWindow) {
     EXPECT_THAT(error.text.toStdString(), HasSubstr("找不到数据库文件"));
     EXPECT_TRUE(program.main().isVisible());
     EXPECT_EQ(program.grid().model()->rowCount(), 0);
-    EXPECT_TRUE(program.content().toPlainText().isEmpty());
+    EXPECT_TRUE(program.content().shownText().isEmpty());
     EXPECT_TRUE(program.countLine().empty());
 }
 

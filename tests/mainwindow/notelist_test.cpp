@@ -52,7 +52,7 @@ TEST(NoteListTest, LettersTypedIntoTheGridMoveNothing) {
     typeKeys(QStringLiteral("xqQXbz"));
     EXPECT_EQ(program.grid().currentIndex().row(), 0);
     EXPECT_EQ(program.main().notes().currentRow(), 0);
-    EXPECT_EQ(program.content().toPlainText(), QStringLiteral("一"));
+    EXPECT_EQ(program.content().shownText(), QStringLiteral("一"));
     EXPECT_TRUE(program.dialogs.shown().empty());
     EXPECT_TRUE(program.main().isVisible());
 }
@@ -71,12 +71,11 @@ TEST(NoteListTest, ANoteThatCouldNotBeReadShowsOnceTheFileIsFree) {
         QCoreApplication::processEvents();
     }
     ASSERT_EQ(program.grid().currentIndex().row(), 1);
-    EXPECT_EQ(program.content().toPlainText(), QString());
+    EXPECT_EQ(program.content().shownText(), QString());
     other.release();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return program.content().toPlainText() == QStringLiteral("第二条"); }, kWaitMs))
-        << "the content view still shows \"" << program.content().toPlainText().toStdString()
-        << '"';
+        [&] { return program.content().shownText() == QStringLiteral("第二条"); }, kWaitMs))
+        << "the content view still shows \"" << program.content().shownText().toStdString() << '"';
 }
 
 // The cursor moved while the main window was hidden (the editor's duplicate check made an
@@ -135,7 +134,7 @@ TEST_F(RefusedNewNoteTest, GridMarksThePendingNoteTheContentViewShows) {
     EXPECT_EQ(cell(program_, 2), QStringLiteral("丙"));
     EXPECT_EQ(program_.grid().model()->headerData(2, Qt::Vertical).toString(),
               QString::fromUtf16(u"\u25B6"));
-    EXPECT_EQ(program_.content().toPlainText(), QStringLiteral("第三条"));
+    EXPECT_EQ(program_.content().shownText(), QStringLiteral("第三条"));
 }
 
 TEST_F(RefusedNewNoteTest, AMoveOnceTheFileIsFreeWritesIt) {
@@ -146,7 +145,7 @@ TEST_F(RefusedNewNoteTest, AMoveOnceTheFileIsFreeWritesIt) {
     EXPECT_EQ(program_.grid().model()->rowCount(), 3);
     // The move ends on the note it wrote.
     EXPECT_EQ(program_.grid().currentIndex().row(), 2);
-    EXPECT_EQ(program_.content().toPlainText(), QStringLiteral("第三条"));
+    EXPECT_EQ(program_.content().shownText(), QStringLiteral("第三条"));
     EXPECT_FALSE(program_.main().notes().hasPending());
 }
 
@@ -154,14 +153,14 @@ TEST_F(RefusedNewNoteTest, AMoveWhileTheFileIsLockedKeepsItMarked) {
     pressKey(Qt::Key_Up);
     EXPECT_EQ(program_.dialogs.shown().size(), 2u);
     EXPECT_EQ(program_.grid().currentIndex().row(), 2);
-    EXPECT_EQ(program_.content().toPlainText(), QStringLiteral("第三条"));
+    EXPECT_EQ(program_.content().shownText(), QStringLiteral("第三条"));
 }
 
 TEST_F(RefusedNewNoteTest, EscDropsItAndTheGridMarksTheNoteItStoodOn) {
     pressKey(Qt::Key_Escape);
     EXPECT_EQ(program_.grid().model()->rowCount(), 2);
     EXPECT_EQ(program_.grid().currentIndex().row(), 0);
-    EXPECT_EQ(program_.content().toPlainText(), QStringLiteral("第一条"));
+    EXPECT_EQ(program_.content().shownText(), QStringLiteral("第一条"));
     other_->release();
     EXPECT_EQ(program_.fileNotes(), (std::vector<Note>{{"甲", "第一条"}, {"乙", "第二条"}}));
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTest>
 #include <QWindow>
 
 #include <filesystem>
@@ -153,7 +154,7 @@ TEST_P(RefusedFileTest, WindowOpensEmptyAndEveryCommandFailsLeavingTheFileAsItWa
     }
     EXPECT_TRUE(program.main().isVisible());
     EXPECT_EQ(program.grid().model()->rowCount(), 0);
-    EXPECT_TRUE(program.content().toPlainText().isEmpty());
+    EXPECT_TRUE(program.content().shownText().isEmpty());
     EXPECT_TRUE(program.countLine().empty());
 
     User user(program);
@@ -250,7 +251,7 @@ TEST_F(OddFileTest, TitleAndContentAreFoundByNameWhereverTheyStand) {
          R"(INSERT INTO c VALUES (7, '备注甲', '内容甲', '甲'), (8, '备注乙', '内容乙', '乙'))"});
     EXPECT_EQ(cell(0, 0), "7");
     EXPECT_EQ(cell(0, 3), QString::fromUtf8("甲"));
-    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("内容甲"));
+    EXPECT_EQ(program.content().shownText(), QString::fromUtf8("内容甲"));
 
     user.press("btnedit");
     EXPECT_EQ(user.title().text(), QString::fromUtf8("甲"));
@@ -273,7 +274,7 @@ TEST_F(OddFileTest, NullValuesShowEmptyAndStayNullUntilWritten) {
     EXPECT_EQ(cell(0, 1), "(Memo)");
     EXPECT_EQ(cell(1, 1), "(MEMO)");
     EXPECT_EQ(cell(2, 0), QString::fromUtf8("题目"));
-    EXPECT_EQ(program.content().toPlainText(), "");
+    EXPECT_EQ(program.content().shownText(), "");
 
     user.pressYesTo("btndel");      // the note of no title
     user.open(User::Mode::Modify);  // now on the note with only a content
@@ -295,7 +296,9 @@ TEST_F(OddFileTest, TenMegabyteContentIsShownWholeAndCanBeEdited) {
     }
     startWith({{"小", "small"}, {"大", big}});
     user.moveTo(1);
-    const QString shown = program.content().toPlainText();
+    // A note this long goes into the view between the window's other work.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.content().showsWhole(); }, 10'000));
+    const QString shown = program.content().shownText();
     EXPECT_EQ(shown.size(), static_cast<qsizetype>(big.size() - big.size() / 100));
     EXPECT_EQ(shown.toStdString(), QString::fromStdString(big).replace("\r\n", "\n").toStdString());
 
@@ -383,7 +386,7 @@ TEST_F(OddFileTest, NotesOfOtherTypesKeepWhatTheUserDoesNotChange) {
              R"(INSERT INTO c VALUES (42, x'E4BDA0E5A5BD'), (7, x'00FF41'))"});
     EXPECT_EQ(cell(0, 0), "42");
     EXPECT_EQ(cell(0, 1), "(BLOB)");
-    EXPECT_EQ(program.content().toPlainText(), QString::fromUtf8("你好"));
+    EXPECT_EQ(program.content().shownText(), QString::fromUtf8("你好"));
 
     user.moveTo(1);
     user.open(User::Mode::Modify);
@@ -686,12 +689,12 @@ TEST(LockedFileTest, GridAndContentViewDoNotHangWhileTheFileIsLocked) {
         const int row = grid.currentIndex().row();
         EXPECT_GT(row, 20);
         EXPECT_EQ(model.data(model.index(row, 0)).toString(), "");
-        EXPECT_EQ(program.content().toPlainText(), "");
+        EXPECT_EQ(program.content().shownText(), "");
     }
     const int row = grid.currentIndex().row();
     EXPECT_EQ(model.data(model.index(row, 0)).toString(), QString::fromStdString(notes[row].first));
     pressKey(Qt::Key_Down);
-    EXPECT_EQ(program.content().toPlainText(), QString::fromStdString(notes[row + 1].second));
+    EXPECT_EQ(program.content().shownText(), QString::fromStdString(notes[row + 1].second));
     EXPECT_EQ(program.fileNotes(), notes);
 }
 

@@ -171,7 +171,7 @@ TEST_P(CrashTest, KilledWriterLeavesAWholeFileWithEveryReturnedWrite) {
     EXPECT_EQ(program.countLine(), testsupport::texts::countLine(count));
     EXPECT_EQ(program.grid().model()->rowCount(), count);
     const auto first = file.query(R"(SELECT "内容" FROM c ORDER BY rowid LIMIT 1)");
-    EXPECT_EQ(program.content().toPlainText(),
+    EXPECT_EQ(program.content().shownText(),
               first.empty() ? QString() : forDisplay(first[0][0].value_or("")));
 
     // A store of its own reads every note whole and takes the next write.

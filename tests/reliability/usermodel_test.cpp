@@ -740,14 +740,14 @@ private:
     void checkContentView() {
         const QString expected = shownInView(reference_->currentContent());
         const auto isShowable = [&] {
-            const QString content = program_->content().toPlainText();
+            const QString content = program_->content().shownText();
             const std::optional<std::string> lastRead = reference_->contentAsLastRead();
             return content == expected || (content.isEmpty() && reference_->contentMayBeBlank()) ||
                    (lastRead && content == shownInView(*lastRead));
         };
         // A note that could not be read shows once the file is free: wait for it.
         if (!QTest::qWaitFor(isShowable, kSettleMs)) {
-            EXPECT_EQ(program_->content().toPlainText(), expected) << "the content view";
+            EXPECT_EQ(program_->content().shownText(), expected) << "the content view";
         }
     }
 

@@ -162,7 +162,7 @@ TEST_P(SearchTest, MakesTheFoundNoteCurrentOrSaysNothingWasFound) {
         EXPECT_EQ(program.grid().currentIndex().row(), step.row);
         const std::vector<Note> fileNotes = program.fileNotes();
         const std::string content = step.row >= 0 ? fileNotes.at(step.row).second : "";
-        EXPECT_EQ(program.content().toPlainText(), QString::fromStdString(content));
+        EXPECT_EQ(program.content().shownText(), QString::fromStdString(content));
     }
     EXPECT_EQ(search.Edit1.text(), QString::fromUtf8(param.keyword));
 }

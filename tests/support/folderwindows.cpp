@@ -44,8 +44,8 @@ QTableView& FolderWindows::grid() const {
     return controlOfKind<QTableView>(main(), "grid1");
 }
 
-QPlainTextEdit& FolderWindows::content() const {
-    return controlOfKind<QPlainTextEdit>(main(), "DBMemo1");
+ContentView& FolderWindows::content() const {
+    return controlOfKind<ContentView>(main(), "DBMemo1");
 }
 
 QLabel& FolderWindows::countLine() const {

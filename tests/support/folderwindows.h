@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
 class QWidget;
+class ContentView;
 class Tad;
 class Tfin;
 class Tform1;
@@ -39,7 +40,7 @@ public:
 
     // The main window's grid, content view and count line; the editor's two boxes.
     QTableView& grid() const;
-    QPlainTextEdit& content() const;
+    ContentView& content() const;
     QLabel& countLine() const;
     QLineEdit& titleBox() const;
     QPlainTextEdit& contentBox() const;

@@ -38,7 +38,7 @@ QTableView& ProgramWindows::grid() const {
     return windows_->grid();
 }
 
-QPlainTextEdit& ProgramWindows::content() const {
+ContentView& ProgramWindows::content() const {
     return windows_->content();
 }
 

@@ -47,7 +47,7 @@ public:
 
     // The main window's grid and content view.
     QTableView& grid() const;
-    QPlainTextEdit& content() const;
+    ContentView& content() const;
     // The editor's title and content boxes.
     QLineEdit& editorTitle() const;
     QPlainTextEdit& editorContent() const;

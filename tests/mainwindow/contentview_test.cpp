@@ -1,0 +1,87 @@
+// The content view on a note of megabytes: the start of it shows at once and a line says how
+// much is shown until all of it is; what is copied from it is the note as it is, an overlong
+// line whole; and a move to another note while a large one goes in shows only the other.
+// Input goes through the window system.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
+
+#include <string>
+
+#include "Unit1.h"
+#include "notetext.h"
+#include "programwindows.h"
+#include "userinput.h"
+
+namespace {
+
+using testsupport::click;
+using testsupport::pressKey;
+using testsupport::ProgramWindows;
+
+constexpr int kWaitMs = 20'000;
+
+// About 8 MB of lines of Chinese and English joined by CR LF, with a line of 60,000
+// characters among them.
+std::string largeContent() {
+    std::string text;
+    for (int line = 1; text.size() < 8'000'000; ++line) {
+        text += "第" + std::to_string(line) + "行 a line of a long note, 一行长的笔记\r\n";
+        if (line == 1000) {
+            for (int word = 0; word < 10'000; ++word) {
+                text += "words ";
+            }
+            text += "\r\n";
+        }
+    }
+    return text;
+}
+
+class LargeContentTest : public testing::Test {
+protected:
+    LargeContentTest() : program_({{"小", "small"}, {"大", large_}, {"后", "后面的一条"}}) {
+        click(program_.grid(),
+              program_.grid().visualRect(program_.grid().model()->index(0, 0)).center());
+    }
+
+    const QLabel& progressLine() const {
+        return *program_.content().findChild<QLabel*>(QStringLiteral("progress"));
+    }
+
+    const std::string large_ = largeContent();
+    ProgramWindows program_;
+};
+
+TEST_F(LargeContentTest, ShowsAtOnceSaysHowMuchUntilAllIsShownAndCopiesTheNoteAsItIs) {
+    pressKey(Qt::Key_Down);
+    ASSERT_FALSE(program_.content().showsWhole());
+    EXPECT_TRUE(progressLine().isVisible());
+    EXPECT_TRUE(progressLine().text().startsWith(QStringLiteral("内容较长，正在显示：已显示 ")))
+        << progressLine().text().toStdString();
+    EXPECT_TRUE(program_.content().shownText().startsWith(QStringLiteral("第1行 a line")));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program_.content().showsWhole(); }, kWaitMs));
+    EXPECT_FALSE(progressLine().isVisible());
+    click(program_.content());
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text() == notetext::linesShown(large_))
+        << "the copied text is " << QGuiApplication::clipboard()->text().size()
+        << " characters long";
+}
+
+TEST_F(LargeContentTest, AMoveWhileALargeNoteGoesInShowsOnlyTheNoteMovedTo) {
+    pressKey(Qt::Key_Down);
+    ASSERT_FALSE(program_.content().showsWhole());
+    pressKey(Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program_.content().showsWhole(); }, kWaitMs));
+    QTest::qWait(200);
+    EXPECT_EQ(program_.content().shownText(), QStringLiteral("后面的一条"));
+    EXPECT_FALSE(progressLine().isVisible());
+}
+
+}  // namespace
