@@ -66,7 +66,6 @@ void ContentView::showMore() {
     }
     slices_.reset();
     progress_->hide();
-    emit shownWhole();
 }
 
 void ContentView::appendSlice(const ContentSlices::Slice& slice) {

@@ -36,10 +36,6 @@ public:
     // The text shown, as the note has it: lines joined by LF.
     QString shownText() const;
 
-signals:
-    // The view holds the whole of the note now.
-    void shownWhole();
-
 protected:
     QMimeData* createMimeDataFromSelection() const override;
     void resizeEvent(QResizeEvent* event) override;

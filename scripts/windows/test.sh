@@ -110,6 +110,30 @@ check "from a folder named in Chinese with spaces, a second copy ends at once an
 check "the program left its notes as they were" \
     test "$(sqlite3 "$notes" 'SELECT "题目" FROM c')" = 路径里有中文
 
+# The folder deeper than the old 260-character limit of paths. The program opens the c.mdb
+# beside it: it gives the file, which lacks its note counter, a counter of its own.
+deep="$place/长的路径"
+for level in $(seq 1 8); do
+    deep="$deep/a folder with a rather long name, level $level"
+done
+mkdir -p "$deep"
+cp -r "$folder" "$deep/"
+deep_folder="$deep/$(basename "$folder")"
+sqlite3 "$deep_folder/c.mdb" "INSERT INTO c VALUES ('深处', '一条'); DROP TABLE c_count"
+opens_beside_itself() {
+    "${packaged[@]}" "$deep_folder/Project1.exe" < /dev/null > /dev/null 2>&1 &
+    local program=$!
+    for _ in $(seq 1 30); do
+        [ "$(sqlite3 "$deep_folder/c.mdb" 'SELECT n FROM c_count' 2> /dev/null)" = 1 ] && break
+        sleep 1
+    done
+    kill "$program" 2> /dev/null || true
+    wait "$program" 2> /dev/null || true
+    [ "$(sqlite3 "$deep_folder/c.mdb" 'SELECT n FROM c_count' 2> /dev/null)" = 1 ]
+}
+check "from a folder past 260 characters ($(windows_path "$deep_folder" | wc -m)), the program opens the c.mdb beside it" \
+    opens_beside_itself
+
 check "newdb.exe makes a notes file under a Chinese name" \
     "${packaged[@]}" "$folder/newdb.exe" "$(windows_path "$place/新的 笔记.mdb")"
 check "the file newdb.exe made is an empty notes file" \
@@ -154,6 +178,19 @@ if [ -f "$folder/import-jet.exe" ]; then
     check "import-jet.exe refuses a Jet file cut short inside a page" \
         grep -qx 'import-jet：.*cut.mdb 不完整：.*' "$work/cut.err"
     check "import-jet.exe leaves no target for a damaged file" test ! -e "$work/cut-target.db"
+    # A target that exists is a file of the user's: refused, and left as it was.
+    refuses_existing_target() {
+        printf '已有的文件\n' > "$work/existing.db"
+        if "${packaged[@]}" "$folder/import-jet.exe" \
+            "$(windows_path "$root/tests/tools/importjet/fixtures/dates-jet4.mdb")" \
+            "$(windows_path "$work/existing.db")" --table DateTest \
+            --title ShortTextCol --content LongTextCol > /dev/null 2>&1; then
+            return 1
+        fi
+        [ "$(cat "$work/existing.db")" = 已有的文件 ]
+    }
+    check "import-jet.exe refuses a target that exists and leaves it as it was" \
+        refuses_existing_target
 else
     echo "import-jet.exe is not in the packages (the toolchain has no libmdb): its checks are left out"
 fi
