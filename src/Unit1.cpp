@@ -56,6 +56,8 @@ constexpr QStringView kAskDeleteAll = u"真的要全部删除吗?";
 constexpr QStringView kAllDeleted = u"已经全部删除";
 const QString kUnguarded =
     u"无法确认本程序是否已经在运行：%1。本程序照常启动；请不要同时运行两个。"_s;
+// A content this large is read on another thread: SQLite gathers about a gigabyte a second.
+constexpr std::size_t kReadApartBytes = 4 * 1024 * 1024;
 // How often a warning due after a box looks whether the box has gone.
 constexpr int kWarningAfterBoxMs = 100;
 constexpr QStringView kDiskErrorAfterWrite =
@@ -237,6 +239,11 @@ void Tform1::connectSignals() {
             [this](const QModelIndex& current) { gridRowChanged(current.row()); });
     connect(&DataSource1, &NoteModel::currentRowChanged, this, &Tform1::cursorMoved);
     connect(&DataSource1, &NoteModel::currentReadable, this, &Tform1::showContent);
+    // A large note read on another thread may meet a lock as any read does: read again later.
+    connect(DBMemo1, &ContentView::readFailed, this, [this] {
+        contentShown_.reset();
+        QTimer::singleShot(NoteModel::kReadAgainMs, this, &Tform1::showContent);
+    });
     // The file another program put in place of the one shown is opened as at start.
     connect(&DataSource1, &NoteModel::fileReplaced, this, [this] {
         if (table1.isOpen()) {
@@ -362,6 +369,13 @@ void Tform1::cursorMoved(int row) {
 void Tform1::showContent() {
     const ShownContent now{DataSource1.currentRow(), DataSource1.changeCount()};
     if (contentShown_ == now) {
+        return;
+    }
+    const bool sameNote = contentShown_ && contentShown_->row == now.row;
+    if (std::optional<store::ValueReader> apart =
+            DataSource1.currentContentApart(kReadApartBytes)) {
+        contentShown_ = now;
+        DBMemo1->showApart(std::move(*apart), sameNote);
         return;
     }
     std::string content = DataSource1.currentStoredContent();

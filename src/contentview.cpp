@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+
+#include "storeerror.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,6 +43,8 @@ ContentView::ContentView(QWidget* parent)
 }
 
 void ContentView::showStored(std::string storedText) {
+    ++asked_;
+    reading_ = false;
     const std::size_t hash = hashOf(storedText);
     if (storedText.size() == givenSize_ && hash == givenHash_) {
         return;
@@ -50,6 +55,51 @@ void ContentView::showStored(std::string storedText) {
     clear();
     slices_.emplace(std::move(storedText), kSliceBytes);
     showMore();
+}
+
+void ContentView::showApart(store::ValueReader reader, bool sameNote) {
+    const std::uint64_t asked = ++asked_;
+    reading_ = true;
+    more_.stop();
+    slices_.reset();
+    if (!sameNote) {
+        clear();
+        givenSize_ = 0;
+        givenHash_ = hashOf({});
+    }
+    progress_->setText(u"正在读取这条笔记……"_s);
+    placeProgress();
+    progress_->show();
+    readers_.emplace_back([this, asked, reader = std::move(reader)] {
+        std::optional<std::string> text;
+        try {
+            text = reader.read();
+        } catch (const store::StoreError&) {
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, asked, text = std::move(text), by = std::this_thread::get_id()]() mutable {
+                takeRead(by, asked, std::move(text));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// On the window's thread, from a read that has handed over what it read and is ending.
+void ContentView::takeRead(std::thread::id by, std::uint64_t asked,
+                           std::optional<std::string> text) {
+    // The read that has handed over ends at once; the others go on.
+    readers_.remove_if([by](const std::jthread& reader) { return reader.get_id() == by; });
+    if (asked != asked_) {
+        return;
+    }
+    reading_ = false;
+    if (!text) {
+        progress_->hide();
+        emit readFailed();
+        return;
+    }
+    showStored(std::move(*text));
 }
 
 // Slices go in until the turn's time is used up; the rest waits for the window's next turn.

@@ -152,6 +152,18 @@ std::string NoteModel::currentStoredContent() const {
     return currentField(store::kContentField);
 }
 
+std::optional<store::ValueReader> NoteModel::currentContentApart(std::size_t minBytes) const {
+    if (!table_.isOpen() || table_.contentField() < 0) {
+        return std::nullopt;
+    }
+    try {
+        return table_.readerApart(table_.contentField(), minBytes);
+    } catch (const store::StoreError&) {
+        // Read as any note is, which says why it cannot be.
+        return std::nullopt;
+    }
+}
+
 void NoteModel::markCurrent(int row) {
     const int previous = markedRow_;
     markedRow_ = row;

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <optional>
 
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ public:
     // The current record's content in full, pending values included, as the store keeps it
     // (UTF-8, lines joined by CR LF); empty when there is none or it cannot be read now.
     std::string currentStoredContent() const;
+    // A reader of the current note's content for a view that reads it on another thread:
+    // when the file holds a content of minBytes or more that has not been read yet.
+    std::optional<store::ValueReader> currentContentApart(std::size_t minBytes) const;
     // Reads the current record again, for views that show it: the values assigned to a
     // pending record are not announced as they are assigned.
     void rereadCurrent();

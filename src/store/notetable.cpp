@@ -436,6 +436,43 @@ std::string NoteTable::shownText(int field) {
     return currentValues()[static_cast<std::size_t>(field)].value_or(std::string{});
 }
 
+std::optional<ValueReader> NoteTable::readerApart(int field, std::size_t minBytes) {
+    requireOpen();
+    requireField(field);
+    if (pending_ || current_ < 0) {
+        return std::nullopt;
+    }
+    try {
+        const Database::WaitLimit briefWait(connection_, briefReadWait());
+        const std::int64_t rowid = rowidAt(current_);
+        if (currentCache_ && currentCache_->first == rowid) {
+            return std::nullopt;
+        }
+        const std::optional<std::size_t> bytes =
+            valueBytes(fields()[static_cast<std::size_t>(field)].name, rowid);
+        if (!bytes || *bytes < minBytes) {
+            return std::nullopt;
+        }
+        return ValueReader(connection_.path(), schema_->selectField(field), rowid,
+                           connection_.busyTimeout());
+    } catch (const StoreError&) {
+        return std::nullopt;
+    }
+}
+
+// The size of a field's value from the record's header, without gathering the value itself;
+// none when SQLite cannot open it as a blob (no such row, the file held by another program).
+std::optional<std::size_t> NoteTable::valueBytes(const std::string& field, std::int64_t rowid) {
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(connection_.handle(), "main", std::string(kTableName).c_str(),
+                          field.c_str(), rowid, 0, &blob) != SQLITE_OK) {
+        return std::nullopt;
+    }
+    const auto bytes = static_cast<std::size_t>(sqlite3_blob_bytes(blob));
+    sqlite3_blob_close(blob);
+    return bytes;
+}
+
 std::optional<std::string> NoteTable::pendingText(int field) const {
     requireOpen();
     requireField(field);

@@ -133,6 +133,11 @@ std::string TableSchema::selectRow() const {
     return "SELECT " + all + " FROM " + table() + " WHERE " + rowid + " = ?";
 }
 
+std::string TableSchema::selectField(int field) const {
+    return "SELECT " + quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name) +
+           " FROM " + table() + " WHERE " + rowid + " = ?";
+}
+
 // A text cut to what a cell can show: a title of megabytes from another program is not
 // handed whole to the grid, whose every repaint would lay it all out.
 std::string TableSchema::gridText(const std::string& name) {

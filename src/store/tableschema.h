@@ -31,6 +31,8 @@ struct TableSchema {
 
     // Every field of the row with rowid ?1.
     std::string selectRow() const;
+    // One field of the row with rowid ?1.
+    std::string selectField(int field) const;
     // The grid's view of that row: a long text only as '' or NULL (present or not), binary
     // data as an empty blob, any other text cut to its first kGridTextCharacters characters.
     std::string selectGridRow() const;

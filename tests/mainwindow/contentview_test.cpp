@@ -1,5 +1,5 @@
-// The content view on a note of megabytes: the start of it shows at once and a line says how
-// much is shown until all of it is; what is copied from it is the note as it is, an overlong
+// The content view on a note of megabytes: a line says that it is read, then how much is
+// shown, until all of it is; what is copied from it is the note as it is, an overlong
 // line whole; and a move to another note while a large one goes in shows only the other.
 // Input goes through the window system.
 #include <gtest/gtest.h>
@@ -60,8 +60,17 @@ TEST_F(LargeContentTest, ShowsAtOnceSaysHowMuchUntilAllIsShownAndCopiesTheNoteAs
     pressKey(Qt::Key_Down);
     ASSERT_FALSE(program_.content().showsWhole());
     EXPECT_TRUE(progressLine().isVisible());
-    EXPECT_TRUE(progressLine().text().startsWith(QStringLiteral("内容较长，正在显示：已显示 ")))
-        << progressLine().text().toStdString();
+    EXPECT_EQ(progressLine().text(), QStringLiteral("正在读取这条笔记……"));
+    EXPECT_EQ(program_.content().shownText(), QString()) << "the view still shows the last note";
+
+    // Read, the start of it shows before the rest.
+    const QString showing = QStringLiteral("内容较长，正在显示：已显示 ");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return progressLine().text().startsWith(showing) || program_.content().showsWhole();
+        },
+        kWaitMs));
+    EXPECT_FALSE(program_.content().showsWhole());
     EXPECT_TRUE(program_.content().shownText().startsWith(QStringLiteral("第1行 a line")));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return program_.content().showsWhole(); }, kWaitMs));

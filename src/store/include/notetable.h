@@ -35,6 +35,7 @@
 
 #include "field.h"
 #include "longwork.h"
+#include "valuereader.h"
 
 namespace store {
 
@@ -150,6 +151,11 @@ public:
     // The same without looking for other programs' changes first: for a view that shows the
     // current note as the table holds it, whatever operation is under way.
     std::string shownText(int field);
+    // A reader of the current note's field as the file holds it, for a view that reads it on
+    // another thread: when the value there is minBytes or more and the table has not read it
+    // already. None otherwise - a pending value, a value read or small, a value that cannot
+    // be measured now - and shownText() is the way.
+    std::optional<ValueReader> readerApart(int field, std::size_t minBytes);
 
     // The text assigned to field i of the pending record; none when nothing was assigned.
     std::optional<std::string> pendingText(int field) const;
@@ -256,6 +262,7 @@ private:
     std::optional<Values> readRecord(std::int64_t rowid);
     Values readRow(std::int64_t rowid);
     int briefReadWait() const;
+    std::optional<std::size_t> valueBytes(const std::string& field, std::int64_t rowid);
     const Values& currentValues();
     int charactersFor(int field);
     void postNew();
