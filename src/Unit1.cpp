@@ -452,19 +452,38 @@ void Tform1::btnnewClick() {
 
 void Tform1::btneditClick() {
     reopenIfClosed();
-    // Read the note first: a store that is not open fails here, before any window changes.
+    // Read the note first: a store that is not open fails here, before any window changes. A
+    // large content is read and laid out as long work, which the user may stop.
     QString title;
     QString content;
+    std::optional<Tad::PreparedContent> prepared;
     try {
-        title = notetext::fromStore(table1.fieldText(table1.titleField()));
-        content = notetext::linesShown(table1.fieldText(table1.contentField()));
+        table1.refreshIfChangedElsewhere();
+        if (std::optional<store::ValueReader> apart =
+                DataSource1.currentContentApart(kReadApartBytes)) {
+            // The title alone: reading the record would gather its content too.
+            const std::optional<store::ValueReader> titleApart =
+                table1.readerApart(table1.titleField(), 0);
+            title = notetext::fromStore(titleApart ? titleApart->read()
+                                                   : table1.shownText(table1.titleField()));
+            prepared = ad->prepareContent(longWork_, *apart);
+        } else {
+            title = notetext::fromStore(table1.fieldText(table1.titleField()));
+            content = notetext::linesShown(table1.fieldText(table1.contentField()));
+        }
+    } catch (const store::WorkStopped&) {
+        return;
     } catch (const std::exception& failure) {
         dialogs_.showFailure(failure);
         return;
     }
     hide();
     fin->close();
-    ad->openForModify(title, content);
+    if (prepared) {
+        ad->openForModify(title, std::move(*prepared));
+    } else {
+        ad->openForModify(title, content);
+    }
 }
 
 void Tform1::btnfindClick() {

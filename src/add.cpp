@@ -1,20 +1,25 @@
 #include "add.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
 
 #include "ansilineedit.h"
+#include "longwork.h"
 #include "notesfile.h"
 #include "notetable.h"
 #include "notetext.h"
 #include "storeerror.h"
+#include "valuereader.h"
 #include "windowlook.h"
 #include "writefailure.h"
 
@@ -59,10 +64,10 @@ bool isBlank(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
 }
 
-// The memo's whole text with its lines joined by LF. The raw text is read rather than
+// A box's whole text with its lines joined by LF. The raw text is read rather than
 // toPlainText(), which would turn no-break spaces into plain ones.
-QString memoText(const QPlainTextEdit& memo) {
-    QString text = memo.document()->toRawText();
+QString memoText(const QTextDocument& document) {
+    QString text = document.toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     text.replace(QChar::LineSeparator, u'\n');
     return text;
@@ -144,7 +149,60 @@ void Tad::openForModify(const QString& title, const QString& content) {
     Memo1->setPlainText(content);
     // As the boxes hold them: a box that still holds this was not changed, and is not written.
     filledTitle_ = edittm->text();
-    filledContent_ = memoText(*Memo1);
+    filledContent_ = memoText(*Memo1->document());
+    showInMode(kEditCaption);
+}
+
+// Read, converted and laid into a document of the box's kind on the runner's thread; the
+// window's thread then only hands the document to the box.
+Tad::PreparedContent Tad::prepareContent(store::WorkRunner& runner,
+                                         const store::ValueReader& reader) {
+    const QFont font = Memo1->font();
+    QThread* const windowThread = QCoreApplication::instance()->thread();
+    store::WorkProgress progress(0);
+    PreparedContent prepared;
+    runner.run(store::WorkKind::Read, true, progress, [&] {
+        std::string stored;
+        try {
+            stored = reader.read();
+        } catch (const store::StoreError&) {
+            // A read that waited for another program's lock when the user stopped it.
+            if (progress.stopRequested()) {
+                throw store::WorkStopped();
+            }
+            throw;
+        }
+        if (progress.stopRequested()) {
+            throw store::WorkStopped();
+        }
+        const QString text = notetext::linesShown(stored);
+        stored = {};
+        auto document = std::make_unique<QTextDocument>();
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+        // Here, where it costs nothing: the box given a document of another font lays all of
+        // it out again on the window's thread.
+        document->setDefaultFont(font);
+        document->setPlainText(text);
+        prepared.text = memoText(*document);
+        if (progress.stopRequested()) {
+            throw store::WorkStopped();
+        }
+        // Only the thread a document lives in may give it to another.
+        document->moveToThread(windowThread);
+        prepared.document = std::move(document);
+    });
+    return prepared;
+}
+
+void Tad::openForModify(const QString& title, PreparedContent content) {
+    edittm->showText(title);
+    QTextDocument* const previous = preparedDocument_;
+    preparedDocument_ = content.document.release();
+    preparedDocument_->setParent(Memo1);
+    Memo1->setDocument(preparedDocument_);
+    delete previous;
+    filledTitle_ = edittm->text();
+    filledContent_ = std::move(content.text);
     showInMode(kEditCaption);
 }
 
@@ -163,7 +221,7 @@ void Tad::BitBtn1Click() {
     emit fileNeeded();
     try {
         const QString title = edittm->text();
-        const QString content = memoText(*Memo1);
+        const QString content = memoText(*Memo1->document());
         if (isBlank(title) || isBlank(content)) {
             dialogs_.message(kBlankMessage.toString());
             return;

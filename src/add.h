@@ -8,17 +8,23 @@
 // knows it, and leaves the editor open with its text, the note still pending in the store.
 #pragma once
 
+#include <QString>
 #include <QWidget>
+
+#include <memory>
 
 #include "dialogs.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTextDocument;
 
 namespace store {
 class FileReplaced;
 class NoteTable;
+class ValueReader;
+class WorkRunner;
 }  // namespace store
 
 namespace platform {
@@ -41,6 +47,18 @@ public:
     // Shows the editor in modify mode with the current note's title and content as the
     // windows show them (lines joined by LF).
     void openForModify(const QString& title, const QString& content);
+
+    // A large content made ready for the content box away from the window's thread: its
+    // text laid into a document, and that text as the box holds it.
+    struct PreparedContent {
+        std::unique_ptr<QTextDocument> document;
+        QString text;
+    };
+    // Reads the content and lays it out on the runner's thread, as long work that the user
+    // may stop (WorkStopped) or that fails as a read does (StoreError).
+    PreparedContent prepareContent(store::WorkRunner& runner, const store::ValueReader& reader);
+    // The same as the other openForModify(), with the content made ready.
+    void openForModify(const QString& title, PreparedContent content);
 
     void BitBtn1Click();
     void BitBtn2Click();
@@ -71,6 +89,8 @@ private:
     QPushButton* BitBtn2 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
+    // The last document made ready for the content box, which the box shows until the next.
+    QTextDocument* preparedDocument_ = nullptr;
     // What modify put in the boxes, as they hold it.
     QString filledTitle_;
     QString filledContent_;

@@ -67,7 +67,7 @@ void ContentView::showApart(store::ValueReader reader, bool sameNote) {
         givenSize_ = 0;
         givenHash_ = hashOf({});
     }
-    progress_->setText(u"正在读取这条笔记……"_s);
+    progress_->setText(u"正在读取这条笔记..."_s);
     placeProgress();
     progress_->show();
     readers_.emplace_back([this, asked, reader = std::move(reader)] {

@@ -23,6 +23,7 @@ using namespace Qt::StringLiterals;
 constexpr QStringView kDeleting = u"正在删除...";
 constexpr QStringView kSearching = u"正在查找...";
 constexpr QStringView kCounting = u"正在统计笔记...";
+constexpr QStringView kReading = u"正在读取这条笔记...";
 constexpr QStringView kStop = u"取消";
 
 // How often the bar shows how far the work is.
@@ -137,6 +138,8 @@ QString ProgressWindow::label(store::WorkKind kind) {
             return kDeleting.toString();
         case store::WorkKind::Search:
             return kSearching.toString();
+        case store::WorkKind::Read:
+            return kReading.toString();
         case store::WorkKind::Count:
             break;
     }

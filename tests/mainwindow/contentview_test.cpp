@@ -7,12 +7,15 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 
 #include <string>
 
 #include "Unit1.h"
+#include "add.h"
 #include "notetext.h"
 #include "programwindows.h"
 #include "userinput.h"
@@ -20,6 +23,7 @@
 namespace {
 
 using testsupport::click;
+using testsupport::clickInto;
 using testsupport::pressKey;
 using testsupport::ProgramWindows;
 
@@ -60,7 +64,7 @@ TEST_F(LargeContentTest, ShowsAtOnceSaysHowMuchUntilAllIsShownAndCopiesTheNoteAs
     pressKey(Qt::Key_Down);
     ASSERT_FALSE(program_.content().showsWhole());
     EXPECT_TRUE(progressLine().isVisible());
-    EXPECT_EQ(progressLine().text(), QStringLiteral("正在读取这条笔记……"));
+    EXPECT_EQ(progressLine().text(), QStringLiteral("正在读取这条笔记..."));
     EXPECT_EQ(program_.content().shownText(), QString()) << "the view still shows the last note";
 
     // Read, the start of it shows before the rest.
@@ -91,6 +95,21 @@ TEST_F(LargeContentTest, AMoveWhileALargeNoteGoesInShowsOnlyTheNoteMovedTo) {
     QTest::qWait(200);
     EXPECT_EQ(program_.content().shownText(), QStringLiteral("后面的一条"));
     EXPECT_FALSE(progressLine().isVisible());
+}
+
+// Made ready away from the window's thread, the content is in the editor's box as any note
+// is: the whole text, with nothing to undo.
+TEST_F(LargeContentTest, OpensInTheEditorWholeWithNothingToUndo) {
+    pressKey(Qt::Key_Down);
+    click(program_.inMain("btnedit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program_.editor().isVisible(); }, kWaitMs));
+    QPlainTextEdit& box = program_.editorContent();
+    EXPECT_TRUE(box.toPlainText() == notetext::linesShown(large_))
+        << "the box holds " << box.toPlainText().size() << " characters";
+    EXPECT_FALSE(box.document()->isUndoAvailable());
+    clickInto(box);
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box.document()->characterCount() - 1, notetext::linesShown(large_).size());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Work on the notes file that takes seconds on a large file: deleting every note, reading
 // every note's content in a search, counting the notes when the file is first given its
-// counter. The store does such work on a connection of its own, through a runner: the store's
-// own runs it on the calling thread; the windows give theirs, which runs it on another thread
-// while the windows stay alive, show how far it is and let it be stopped.
+// counter, reading a note of hundreds of megabytes. The store does such work on a connection of its
+// own, through a runner: the store's own runs it on the calling thread; the windows give theirs,
+// which runs it on another thread while the windows stay alive, show how far it is and let it be
+// stopped.
 #pragma once
 
 #include <atomic>
@@ -13,7 +14,7 @@
 
 namespace store {
 
-enum class WorkKind { DeleteAll, Search, Count };
+enum class WorkKind { DeleteAll, Search, Count, Read };
 
 // How far the work is and whether it is to stop, shared by the thread that does it and the
 // one that waits for it.
