@@ -47,6 +47,11 @@ std::optional<double> sideValue(const FigureReporter& reporter, const std::strin
     return counter->second;
 }
 
+// A counter is in milliseconds unless its name says MiB.
+const char* unitOf(const std::string& counter) {
+    return counter.ends_with("_MiB") ? "MiB" : "ms";
+}
+
 Row rowOf(const Figure& figure, const FigureReporter& reporter) {
     Row row{figure.title, "-", "-", "-", "-", "not met"};
     switch (figure.goal) {
@@ -60,7 +65,7 @@ Row rowOf(const Figure& figure, const FigureReporter& reporter) {
             row.target = formatted("<= +%.0f MiB", figure.target);
             break;
         case Goal::AtMost:
-            row.target = formatted("<= %.0f ms", figure.target);
+            row.target = formatted("<= %.0f ", figure.target) + unitOf(figure.counter);
             break;
         case Goal::Report:
             row.target = "reported";
@@ -74,7 +79,7 @@ Row rowOf(const Figure& figure, const FigureReporter& reporter) {
             row.verdict = "not met (" + oursProblem + ")";
             return row;
         }
-        row.ours = formatted("%.1f ms", *ours);
+        row.ours = formatted("%.1f ", *ours) + unitOf(figure.counter);
         if (figure.goal == Goal::Report) {
             row.verdict = "reported";
         } else {

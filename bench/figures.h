@@ -20,8 +20,8 @@ enum class Goal {
     RatioAtMost,  // ours / baseline must not exceed target
     RatioReport,  // the ratio is reported, with no target
     ExtraAtMost,  // ours - baseline must not exceed target (a counter, in MiB)
-    AtMost,       // ours alone must not exceed target (a counter, in ms); no baseline
-    Report,       // ours alone is reported (a counter, in ms), with no target; no baseline
+    AtMost,  // ours alone must not exceed target (a counter, in ms or, named so, MiB); no baseline
+    Report,  // ours alone is reported (a counter, as for AtMost), with no target; no baseline
 };
 
 struct Figure {

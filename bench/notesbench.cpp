@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -43,6 +44,7 @@
 #include "notetable.h"
 #include "notetext.h"
 #include "programstart.h"
+#include "resident.h"
 #include "sqliteconnection.h"
 
 namespace {
@@ -64,6 +66,7 @@ constexpr int kContentField = 1;
 constexpr std::string_view kMissingKeyword = "火星移民计划";
 constexpr auto kNotFoundMessage = u"查找完毕,尚未找到您所需的内容!";
 constexpr auto kAddedMessage = u"添加成功!";
+constexpr auto kModifiedMessage = u"修改成功!";
 constexpr auto kAllDeletedMessage = u"已经全部删除";
 
 constexpr const char* kCountNotes = "SELECT count(*) FROM c";
@@ -848,15 +851,41 @@ struct LargeNote {
     BenchWindows windows;
 };
 
-// Down from its neighbour in the grid onto a note of 10 or 100 MB, through the window, until
-// the content view holds all of it: the longest stay away from the event loop (gap_ms).
+// Waits in the event loop until the condition holds; false after 60 s.
+bool settles(const std::function<bool()>& condition) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > 60'000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// On a note of 10 or 100 MB, through the windows, the longest stay away from the event loop
+// (gap_ms): down from its neighbour in the grid until the content view holds all of it; 修改
+// until the editor shows it; a letter added at its end and 修改 until "修改成功!". The last
+// also gives the peak resident memory it took beyond what the process held before the editor
+// opened (peak_extra_MiB).
 void largeNoteFigure(Runner& runner, const Paths& paths) {
     for (const int megabytes : {10, 100}) {
         const std::string name = "large_note_" + std::to_string(megabytes) + "MB";
+        Lazy<LargeNote> large([&, megabytes, name] {
+            return std::make_unique<LargeNote>(paths.work(name), paths.notes(kHundredThousand),
+                                               megabytes / 10);
+        });
+        const auto standOn = [](BenchWindows& windows, int row) {
+            windows.main().notes().moveTo(row);
+            windows.main().repaint();
+            QCoreApplication::processEvents();
+            return activated(windows.main()) && windows.grid().currentIndex().row() == row;
+        };
         runner.runAlone(
             name + "/shown",
-            [&, megabytes](benchmark::State& state) {
-                LargeNote note(paths.work(name), paths.notes(kHundredThousand), megabytes / 10);
+            [&](benchmark::State& state) {
+                LargeNote& note = large.get();
                 BenchWindows& windows = note.windows;
                 windows.makeCurrent();
                 const auto& memo = *windows.main().findChild<ContentView*>(u"DBMemo1"_s);
@@ -864,12 +893,10 @@ void largeNoteFigure(Runner& runner, const Paths& paths) {
                 double longestGap = 0;
                 for (auto _ : state) {
                     state.PauseTiming();
-                    windows.main().notes().moveTo(kLargeNoteRow - 1);
-                    windows.main().repaint();
-                    QCoreApplication::processEvents();
-                    const bool ready = activated(windows.main()) && windows.grid().hasFocus() &&
-                                       windows.grid().currentIndex().row() == kLargeNoteRow - 1 &&
-                                       memo.showsWhole() && memo.shownText() != note.shown;
+                    const bool ready = standOn(windows, kLargeNoteRow - 1) &&
+                                       windows.grid().hasFocus() &&
+                                       settles([&] { return memo.showsWhole(); }) &&
+                                       memo.shownText() != note.shown;
                     state.ResumeTiming();
                     if (!holds(state, ready,
                                "the grid does not stand on the large note's neighbour")) {
@@ -891,6 +918,61 @@ void largeNoteFigure(Runner& runner, const Paths& paths) {
                     }
                 }
                 state.counters["gap_ms"] = longestGap;
+            },
+            once);
+        runner.runAlone(
+            name + "/edited",
+            [&](benchmark::State& state) {
+                LargeNote& note = large.get();
+                BenchWindows& windows = note.windows;
+                windows.makeCurrent();
+                Tad& editor = windows.editor();
+                const auto& box = *editor.findChild<QPlainTextEdit*>(u"Memo1"_s);
+                bench::LoopGapMeter gaps;
+                double opening = 0;
+                double confirming = 0;
+                double peakExtra = 0;
+                for (auto _ : state) {
+                    state.PauseTiming();
+                    const bool ready = standOn(windows, kLargeNoteRow) && !editor.isVisible();
+                    windows.dialogs.forget();
+                    const double before = bench::residentMiB(getpid());
+                    bench::resetPeakResident();
+                    state.ResumeTiming();
+                    if (!holds(state, ready, "the grid does not stand on the large note")) {
+                        break;
+                    }
+                    gaps.start();
+                    QTest::keyClick(windows.main().windowHandle(), Qt::Key_E, Qt::AltModifier);
+                    const bool opened = settles([&] { return editor.isVisible(); });
+                    opening = std::max(opening, gaps.stop());
+                    if (!holds(state,
+                               opened && box.document()->characterCount() > note.shown.size(),
+                               "the editor does not show the large note")) {
+                        break;
+                    }
+                    state.PauseTiming();
+                    QTest::keyClick(editor.windowHandle(), Qt::Key_Tab);
+                    QTest::keyClick(editor.windowHandle(), Qt::Key_End, Qt::ControlModifier);
+                    QTest::keyClick(editor.windowHandle(), Qt::Key_X);
+                    state.ResumeTiming();
+                    gaps.start();
+                    QTest::keyClick(editor.windowHandle(), Qt::Key_E, Qt::AltModifier);
+                    const bool written = settles([&] {
+                        return windows.dialogs.lastShown() == QStringView(kModifiedMessage);
+                    });
+                    confirming = std::max(confirming, gaps.stop());
+                    peakExtra = std::max(peakExtra, bench::peakResidentMiB(getpid()) - before);
+                    if (!holds(state, written,
+                               "the note was not written: " +
+                                   windows.dialogs.lastShown().toStdString())) {
+                        break;
+                    }
+                    note.shown += u'x';
+                }
+                state.counters["open_gap_ms"] = opening;
+                state.counters["confirm_gap_ms"] = confirming;
+                state.counters["peak_extra_MiB"] = peakExtra;
             },
             once);
     }
@@ -987,6 +1069,16 @@ std::vector<Figure> figures() {
          "large_note_10MB/shown", "", Goal::AtMost, 100, "gap_ms"},
         {"longest stay away from the event loop, a 100 MB note selected and shown",
          "large_note_100MB/shown", "", Goal::AtMost, 100, "gap_ms"},
+        {"longest stay away from the event loop, 修改 opening a 10 MB note",
+         "large_note_10MB/edited", "", Goal::AtMost, 100, "open_gap_ms"},
+        {"longest stay away from the event loop, 修改 opening a 100 MB note",
+         "large_note_100MB/edited", "", Goal::AtMost, 100, "open_gap_ms"},
+        {"longest stay away from the event loop, 修改 confirming a 10 MB note",
+         "large_note_10MB/edited", "", Goal::AtMost, 100, "confirm_gap_ms"},
+        {"longest stay away from the event loop, 修改 confirming a 100 MB note",
+         "large_note_100MB/edited", "", Goal::AtMost, 100, "confirm_gap_ms"},
+        {"peak resident memory beyond the process's, 修改 of a 100 MB note",
+         "large_note_100MB/edited", "", Goal::AtMost, 300, "peak_extra_MiB"},
         {"content lines to the windows, 10 MB (vs 10 x 1 MB)", "lines_shown_10MB/whole",
          "lines_shown_10MB/ten_tenths", Goal::RatioAtMost, 1.5, ""},
         {"content lines to the windows, 100 MB (vs 10 x 10 MB)", "lines_shown_100MB/whole",

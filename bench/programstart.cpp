@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "resident.h"
+
 extern char** environ;
 
 namespace bench {
@@ -56,20 +58,6 @@ std::optional<ThreadSample> sampleMainThread(pid_t pid) {
         return std::nullopt;
     }
     return sample;
-}
-
-double peakResidentMiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            std::istringstream fields(line.substr(6));
-            double kibibytes = 0;
-            fields >> kibibytes;
-            return kibibytes / 1024.0;
-        }
-    }
-    throw std::runtime_error("no VmHWM for process " + std::to_string(pid));
 }
 
 // The environment with the given variables replaced.
