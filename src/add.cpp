@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "ansilineedit.h"
+#include "confirm.h"
 #include "longwork.h"
 #include "notesfile.h"
 #include "notetable.h"
@@ -227,67 +228,18 @@ void Tad::BitBtn1Click() {
             return;
         }
         const bool addMode = BitBtn1->text() == QStringView(kAddCaption);
-        store::NoteTable& table = notes_;
-        if (addMode) {
-            // The count and the duplicate check below are of the notes the file holds now.
-            // Modify does not look: it writes to the note it was opened on, as it was shown.
-            table.refreshIfChangedElsewhere();
+        const store::Confirmed confirmed = store::confirm(
+            notes_, addMode ? store::ConfirmMode::Add : store::ConfirmMode::Modify,
+            {[&] { return notetext::toStore(title); }, title != filledTitle_},
+            {[&] { return notetext::linesStored(content); }, content != filledContent_});
+        if (confirmed == store::Confirmed::Duplicate) {
+            dialogs_.message(kDuplicateMessage.toString());
+            return;
         }
-        if (addMode && table.pendingIsNew()) {
-            // A note left pending by an add the file refused: this confirm is that add again,
-            // with the boxes' text. Settling the old one would write it twice, or report it as
-            // a duplicate of itself. A change to a note that the file refused is another
-            // matter: the duplicate check or the append settles it, as any move does.
-            table.cancel();
-        }
-        const std::string titleText = notetext::toStore(title);
-        // A duplicate check that cannot be made (another program holds the file) fails the add
-        // as a refused write does, the note kept unwritten: it is never taken for "no such
-        // title". A later confirm checks again.
-        std::exception_ptr checkFailed;
-        if (addMode && table.count() != 0) {
-            try {
-                if (table.findTitle(titleText)) {
-                    dialogs_.message(kDuplicateMessage.toString());
-                    return;
-                }
-            } catch (const store::StoreError&) {
-                checkFailed = std::current_exception();
-            }
-        }
-        // Modify writes only a box the user changed, or one whose field an earlier change the
-        // file refused still holds: a value the boxes cannot hold exactly (binary data, a lone
-        // CR) stays as it is unless edited. The store writes the change only to the note as it
-        // was shown, or keeps it as a note of its own. A new note takes both boxes.
-        const bool writesNew = addMode || table.pendingIsNew() || table.count() == 0;
-        const auto writesBox = [&](std::string_view field, const QString& box,
-                                   const QString& filled) {
-            return writesNew || box != filled ||
-                   (table.hasPending() && table.pendingText(table.fieldIndex(field)));
-        };
-        const bool writeTitle = writesBox(store::kTitleField.name, title, filledTitle_);
-        const bool writeContent = writesBox(store::kContentField.name, content, filledContent_);
-        // In add mode the begun edit changes nothing and Append drops it; on an empty table
-        // Begin edit itself starts the new note that modify mode writes.
-        table.beginEdit();
-        if (addMode) {
-            table.append();
-        }
-        if (writeTitle) {
-            table.setField(store::kTitleField.name, titleText);
-        }
-        if (writeContent) {
-            table.setField(store::kContentField.name, notetext::linesStored(content));
-        }
-        if (checkFailed) {
-            table.keepUnwritten();
-            std::rethrow_exception(checkFailed);
-        }
-        const store::Posted posted = table.post();
         emit written();
-        dialogs_.message((posted == store::Posted::AsNewNote ? kSavedAsNewMessage
-                          : addMode                          ? kAddedMessage
-                                                             : kModifiedMessage)
+        dialogs_.message((confirmed == store::Confirmed::WrittenAsNew ? kSavedAsNewMessage
+                          : addMode                                   ? kAddedMessage
+                                                                      : kModifiedMessage)
                              .toString());
         emptyBoxes();
         emit finished();
