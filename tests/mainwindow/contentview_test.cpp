@@ -7,7 +7,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
@@ -26,6 +28,8 @@ using testsupport::click;
 using testsupport::clickInto;
 using testsupport::pressKey;
 using testsupport::ProgramWindows;
+using testsupport::turnWheel;
+using testsupport::typeKeys;
 
 constexpr int kWaitMs = 20'000;
 
@@ -110,6 +114,25 @@ TEST_F(LargeContentTest, OpensInTheEditorWholeWithNothingToUndo) {
     clickInto(box);
     pressKey(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(box.document()->characterCount() - 1, notetext::linesShown(large_).size());
+}
+
+// A change to the title of the note shown reads its content again, and finds it the same:
+// the view leaves it where the user scrolled it, rather than laying it out anew at the top.
+TEST_F(LargeContentTest, AChangeToTheTitleLeavesTheContentWhereItWasScrolled) {
+    pressKey(Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program_.content().showsWhole(); }, kWaitMs));
+    turnWheel(program_.content(), -30);
+    const int scrolled = program_.content().verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    click(program_.inMain("btnedit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program_.editor().isVisible(); }, kWaitMs));
+    typeKeys(program_.editorTitle(), QStringLiteral("的新题目"));
+    click(program_.inEditor("BitBtn1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program_.main().isVisible(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program_.content().showsWhole(); }, kWaitMs));
+    EXPECT_EQ(program_.fileNotes()[1].first, "大的新题目");
+    EXPECT_EQ(program_.content().verticalScrollBar()->value(), scrolled);
 }
 
 }  // namespace
