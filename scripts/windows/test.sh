@@ -121,15 +121,18 @@ cp -r "$folder" "$deep/"
 deep_folder="$deep/$(basename "$folder")"
 sqlite3 "$deep_folder/c.mdb" "INSERT INTO c VALUES ('深处', '一条'); DROP TABLE c_count"
 opens_beside_itself() {
+    local notes_there counted=""
+    notes_there="$(sqlite3 "$deep_folder/c.mdb" 'SELECT count(*) FROM c')"
     "${packaged[@]}" "$deep_folder/Project1.exe" < /dev/null > /dev/null 2>&1 &
     local program=$!
     for _ in $(seq 1 30); do
-        [ "$(sqlite3 "$deep_folder/c.mdb" 'SELECT n FROM c_count' 2> /dev/null)" = 1 ] && break
+        counted="$(sqlite3 "$deep_folder/c.mdb" 'SELECT n FROM c_count' 2> /dev/null)" || true
+        [ "$counted" = "$notes_there" ] && break
         sleep 1
     done
     kill "$program" 2> /dev/null || true
     wait "$program" 2> /dev/null || true
-    [ "$(sqlite3 "$deep_folder/c.mdb" 'SELECT n FROM c_count' 2> /dev/null)" = 1 ]
+    [ "$counted" = "$notes_there" ]
 }
 check "from a folder past 260 characters ($(windows_path "$deep_folder" | wc -m)), the program opens the c.mdb beside it" \
     opens_beside_itself
