@@ -1,5 +1,7 @@
 #include "userreference.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <ostream>
 #include <utility>
@@ -18,22 +20,20 @@ bool isBlank(const std::string& text) {
                        [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
-// The first characters of a UTF-8 text, as many as the field holds.
+// A field holds characters, whatever their bytes: the text as code points, cut to as many as
+// it holds. The model's texts come through the windows, so they are whole UTF-8.
+std::u32string codePoints(const std::string& text) {
+    return QString::fromStdString(text).toStdU32String();
+}
+
 std::string cutToCharacters(const std::string& text, int characters) {
-    int seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        if (startsCharacter && seen++ == characters) {
-            return text.substr(0, i);
-        }
-    }
-    return text;
+    const std::u32string points = codePoints(text);
+    return QString::fromStdU32String(points.substr(0, static_cast<std::size_t>(characters)))
+        .toStdString();
 }
 
 int characterCount(const std::string& text) {
-    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<int>(codePoints(text).size());
 }
 
 }  // namespace
