@@ -20,7 +20,7 @@ void bindValue(Statement& statement, int parameter, const std::optional<std::str
     }
 }
 
-void bindValues(Statement& statement, int first, const CheckedWrites::Values& values) {
+void bindValues(Statement& statement, int first, const RecordValues& values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         bindValue(statement, first + static_cast<int>(i), values[i]);
     }
@@ -28,7 +28,7 @@ void bindValues(Statement& statement, int first, const CheckedWrites::Values& va
 
 }  // namespace
 
-bool CheckedWrites::holdsAnyValue(const Values& values) {
+bool CheckedWrites::holdsAnyValue(const RecordValues& values) {
     return std::any_of(values.begin(), values.end(), [](const auto& value) { return value; });
 }
 
@@ -36,7 +36,7 @@ CheckedWrites::CheckedWrites(Database& database, WriteStatements& statements,
                              RecordReader readRecord)
     : database_(database), statements_(statements), readRecord_(std::move(readRecord)) {}
 
-std::int64_t CheckedWrites::insert(const std::vector<int>& fields, const Values& values) {
+std::int64_t CheckedWrites::insert(const std::vector<int>& fields, const RecordValues& values) {
     Statement& insert = statements_.insert(fields);
     {
         ResetGuard reset(insert);
@@ -52,7 +52,7 @@ std::int64_t CheckedWrites::insert(const std::vector<int>& fields, const Values&
 }
 
 bool CheckedWrites::updateShown(std::int64_t rowid, const std::vector<int>& assigned,
-                                const Values& values, const Values& shown) {
+                                const RecordValues& values, const RecordValues& shown) {
     Statement& update = statements_.updateShown(assigned);
     {
         ResetGuard reset(update);
@@ -74,7 +74,7 @@ bool CheckedWrites::updateShown(std::int64_t rowid, const std::vector<int>& assi
     return true;
 }
 
-bool CheckedWrites::deleteShown(std::int64_t rowid, const Values& shown) {
+bool CheckedWrites::deleteShown(std::int64_t rowid, const RecordValues& shown) {
     Statement& deleteRow = statements_.deleteShown();
     ResetGuard reset(deleteRow);
     deleteRow.bind(1, rowid);
@@ -87,7 +87,7 @@ bool CheckedWrites::deleteShown(std::int64_t rowid, const Values& shown) {
     return true;
 }
 
-std::optional<std::int64_t> CheckedWrites::rowidShowing(const Values& shown) {
+std::optional<std::int64_t> CheckedWrites::rowidShowing(const RecordValues& shown) {
     if (!holdsAnyValue(shown)) {
         return std::nullopt;
     }
@@ -103,8 +103,8 @@ void CheckedWrites::requireOneRowChanged(std::int64_t changed) const {
     }
 }
 
-void CheckedWrites::requireReadsBack(std::int64_t rowid, const Values& written) const {
-    const std::optional<Values> found = readRecord_(rowid);
+void CheckedWrites::requireReadsBack(std::int64_t rowid, const RecordValues& written) const {
+    const std::optional<RecordValues> found = readRecord_(rowid);
     if (!found) {
         throw WriteChangedBySchema();
     }

@@ -234,7 +234,7 @@ bool NoteTable::refreshIfChangedElsewhere() {
     titles_->drop();
     if (pending_) {
         // The pending record stands on a row of the rows as they are: they are read again
-        // once it is settled. Values are read again at once; a change keeps the note's values
+        // once it is settled. RecordValues are read again at once; a change keeps the note's values
         // as read: the note as it was shown, which the change is written to only while the
         // file holds it so.
         rowsStale_ = true;
@@ -376,14 +376,14 @@ void NoteTable::moveTo(int row) {
 }
 
 // Every field of the record with the rowid; none when the file holds no such record.
-std::optional<NoteTable::Values> NoteTable::readRecord(std::int64_t rowid) {
+std::optional<RecordValues> NoteTable::readRecord(std::int64_t rowid) {
     Statement& select = statements_->selectRow;
     ResetGuard reset(select);
     select.bind(1, rowid);
     if (!select.step()) {
         return std::nullopt;
     }
-    Values values(fields().size());
+    RecordValues values(fields().size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!select.isNull(static_cast<int>(i))) {
             values[i] = std::string(select.text(static_cast<int>(i)));
@@ -393,11 +393,11 @@ std::optional<NoteTable::Values> NoteTable::readRecord(std::int64_t rowid) {
 }
 
 // The same, all fields absent when the file holds no such record.
-NoteTable::Values NoteTable::readRow(std::int64_t rowid) {
-    return readRecord(rowid).value_or(Values(fields().size()));
+RecordValues NoteTable::readRow(std::int64_t rowid) {
+    return readRecord(rowid).value_or(RecordValues(fields().size()));
 }
 
-const NoteTable::Values& NoteTable::currentValues() {
+const RecordValues& NoteTable::currentValues() {
     const Database::WaitLimit briefWait(connection_, briefReadWait());
     const std::int64_t rowid = rowidAt(current_);
     if (currentCache_ && currentCache_->first == rowid) {
@@ -817,7 +817,7 @@ bool NoteTable::updateShown(std::int64_t rowid, const std::vector<int>& assigned
 Posted NoteTable::postChange() {
     const std::vector<int> assigned = pending_->assignedFields();
     takeShownValues();
-    const Values& shown = *pending_->shown;
+    const RecordValues& shown = *pending_->shown;
     const std::int64_t seenAt = pending_->rowid;
     // One transaction: what is found as shown is what is written.
     Transaction transaction(connection_, Transaction::Kind::Immediate);
@@ -863,7 +863,7 @@ std::int64_t NoteTable::insertAsShownWithChange() {
     for (std::size_t i = 0; i < every.size(); ++i) {
         every[i] = static_cast<int>(i);
     }
-    Values values = *pending_->shown;
+    RecordValues values = *pending_->shown;
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (pending_->values[i]) {
             values[i] = pending_->values[i];
@@ -980,7 +980,7 @@ void NoteTable::remove(const ShownRecord& shown) {
 // program changed the record, or put one of its own in its place - stays, and the user is
 // told; a record gone already is what the user asked for. The rows are read again in every
 // case.
-NoteTable::NotAsShown NoteTable::removeNotAsShown(std::int64_t rowid, const Values& shown) {
+NoteTable::NotAsShown NoteTable::removeNotAsShown(std::int64_t rowid, const RecordValues& shown) {
     if (const std::optional<std::int64_t> moved = statements_->checked.rowidShowing(shown)) {
         // Found as shown, yet the delete changed nothing: the file's schema skipped it.
         if (!statements_->checked.deleteShown(*moved, shown)) {

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "field.h"
+
 namespace store {
 
 struct PendingRecord {
-    using Values = std::vector<std::optional<std::string>>;
-
     bool isNew = false;
-    Values values;  // by field; none where not assigned
+    RecordValues values;  // by field; none where not assigned
     // For a change: the record's rowid, and its values as the windows showed them, taken the
     // first time they are needed.
     std::int64_t rowid = 0;
-    std::optional<Values> shown;
+    std::optional<RecordValues> shown;
 
     bool anyAssigned() const {
         return std::any_of(values.begin(), values.end(),

@@ -2,7 +2,9 @@
 // and a field's value as the grid needs it. Shared by the table and the parts it is made of.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace store {
 
@@ -17,6 +19,9 @@ struct Field {
     FieldKind kind = FieldKind::Other;
     int size = 0;  // characters, for FixedText only
 };
+
+// A record's values by field, as the file holds them: none for NULL.
+using RecordValues = std::vector<std::optional<std::string>>;
 
 // A field's value as the grid needs it: what kind of value it is, and the text of a text or
 // number. A long text is not read: the grid shows only whether it is there.

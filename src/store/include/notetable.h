@@ -187,7 +187,7 @@ public:
     // A record as the windows showed it at a moment: what a later delete is to delete.
     struct ShownRecord {
         std::int64_t rowid = 0;
-        std::vector<std::optional<std::string>> values;
+        RecordValues values;
     };
     // The current record as the file held it when last read; none on an empty table or while
     // a new record is pending.
@@ -235,7 +235,6 @@ public:
     void removeObserver(TableObserver* observer);
 
 private:
-    using Values = std::vector<std::optional<std::string>>;
     struct Statements;
 
     void requireOpen() const;
@@ -259,11 +258,11 @@ private:
     std::optional<std::int64_t> dataVersion();
     std::optional<std::int64_t> currentRowid();
     void reloadRows(std::optional<std::int64_t> keep);
-    std::optional<Values> readRecord(std::int64_t rowid);
-    Values readRow(std::int64_t rowid);
+    std::optional<RecordValues> readRecord(std::int64_t rowid);
+    RecordValues readRow(std::int64_t rowid);
     int briefReadWait() const;
     std::optional<std::size_t> valueBytes(const std::string& field, std::int64_t rowid);
-    const Values& currentValues();
+    const RecordValues& currentValues();
     int charactersFor(int field);
     void postNew();
     Posted postChange();
@@ -272,7 +271,7 @@ private:
     bool updateShown(std::int64_t rowid, const std::vector<int>& assigned);
     std::int64_t insertAsShownWithChange();
     enum class NotAsShown { Deleted, Gone, Replaced };
-    NotAsShown removeNotAsShown(std::int64_t rowid, const Values& shown);
+    NotAsShown removeNotAsShown(std::int64_t rowid, const RecordValues& shown);
     [[noreturn]] void failWrite(const std::exception& cause) const;
     void forgetDiskErrorAfterWrite() noexcept;
     void tellOfDiskErrorAfterWrite();
@@ -297,7 +296,7 @@ private:
     int current_ = -1;
     std::unique_ptr<PendingRecord> pending_;
     // The current note's values as last read, by its rowid.
-    std::optional<std::pair<std::int64_t, Values>> currentCache_;
+    std::optional<std::pair<std::int64_t, RecordValues>> currentCache_;
     // The file's data version when the table last looked; it changes whenever another
     // connection commits.
     std::optional<std::int64_t> seenVersion_;
