@@ -139,7 +139,6 @@ bool Tfin::eventFilter(QObject* watched, QEvent* event) {
     if ((watched != che1 && watched != che2) || !key) {
         return QWidget::eventFilter(watched, event);
     }
-    // The option buttons take no typed characters: a search button's letter alone presses it.
     switch (*key) {
         case Qt::Key_F:
             SpeedButton1->click();

@@ -1,8 +1,9 @@
 // What a notes file is: table c, with the note's title and content in two fields of these
 // names, wherever they stand among its fields, and the counter of its notes that the file
-// keeps. The store, the tools and the tests name the table, the fields and the counter's parts
-// through these, in SQL and in messages alike; a field is found by its name (as SQLite compares
-// names: letter case aside for ASCII letters).
+// keeps. The store and the tools name the table, the fields and the counter's parts through
+// these, in SQL and in messages alike; a field is found by its name (as SQLite compares names:
+// letter case aside for ASCII letters). The tests make their files from the schema here but
+// spell the names out in their own SQL, so that a wrong name here cannot pass unseen.
 #pragma once
 
 #include <array>
