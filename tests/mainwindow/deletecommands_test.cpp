@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
 
 #include "Unit1.h"
+#include "add.h"
 #include "programwindows.h"
 #include "readable.h"
 #include "readonly.h"
@@ -17,11 +19,15 @@ namespace {
 
 using testing::ElementsAre;
 using testsupport::click;
+using testsupport::clickInto;
 using testsupport::messageBox;
 using testsupport::Note;
+using testsupport::pressKey;
 using testsupport::PrintTo;
 using testsupport::ProgramWindows;
 using testsupport::questionBox;
+using testsupport::turnWheel;
+using testsupport::typeKeys;
 using Kind = testsupport::ScriptedDialogs::Kind;
 using Entry = testsupport::ScriptedDialogs::Entry;
 using namespace testsupport::texts;
@@ -70,6 +76,44 @@ TEST(DeleteTest, ALongTitleIsNamedByItsStart) {
                 ElementsAre(questionBox(askDelete(std::string(199, 'x') + "\xE2\x80\xA6")),
                             messageBox(kDeleted)));
     EXPECT_THAT(program.fileNotes(), ElementsAre(Note{"一", "1"}));
+}
+
+// A title of 10 MB from another program, through every command a user gives it: the grid
+// shows it and scrolls over it, 修改 opens it, the content typed into is written with the title
+// as it was, and the question before the delete names its start.
+TEST(DeleteTest, ATenMegabyteTitleGoesThroughEveryCommand) {
+    const std::string title = "长题目" + std::string(10'000'000, 'y');
+    std::vector<Note> notes;
+    for (int note = 0; note < 40; ++note) {
+        notes.emplace_back("题目" + std::to_string(note), "内容");
+    }
+    notes.emplace_back(title, "长的");
+    ProgramWindows program(notes);
+    QTableView& grid = program.grid();
+    click(grid, grid.visualRect(grid.model()->index(0, 0)).center());
+    pressKey(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(grid.currentIndex().row(), 40);
+    turnWheel(grid, 5);
+    turnWheel(grid, -5);
+    EXPECT_TRUE(grid.model()->index(40, 0).data().toString().startsWith(u"长题目yyy"));
+
+    click(program.inMain("btnedit"));
+    ASSERT_TRUE(program.editor().isVisible());
+    clickInto(program.editorContent());
+    pressKey(Qt::Key_End, Qt::ControlModifier);
+    typeKeys(QStringLiteral("尾"));
+    click(program.inEditor("BitBtn1"));
+    EXPECT_THAT(program.dialogs.shown(), ElementsAre(messageBox(kModified)));
+    EXPECT_EQ(program.fileNotes().back(), (Note{title, "长的尾"}));
+
+    program.dialogs.answerNext(true);
+    click(program.inMain("btndel"));
+    EXPECT_THAT(
+        program.dialogs.shown(),
+        ElementsAre(messageBox(kModified),
+                    questionBox(askDelete("长题目" + std::string(197, 'y') + "\xE2\x80\xA6")),
+                    messageBox(kDeleted)));
+    EXPECT_EQ(program.fileNotes().size(), 40u);
 }
 
 struct DeleteAllCase {
