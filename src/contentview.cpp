@@ -60,9 +60,12 @@ void ContentView::showStored(std::string storedText) {
 void ContentView::showApart(store::ValueReader reader, bool sameNote) {
     const std::uint64_t asked = ++asked_;
     reading_ = true;
+    // Only a note shown whole is kept meanwhile: one still going in would stay cut short when
+    // the same text comes back.
+    const bool keepShown = sameNote && !slices_;
     more_.stop();
     slices_.reset();
-    if (!sameNote) {
+    if (!keepShown) {
         clear();
         givenSize_ = 0;
         givenHash_ = hashOf({});

@@ -37,7 +37,8 @@ public:
     // that shows, or is showing, that very text already leaves it as it is.
     void showStored(std::string storedText);
     // Shows a note's content that the reader reads on another thread; the view is emptied
-    // first unless it shows an earlier text of the same note, which it shows until then.
+    // first unless it shows the whole of an earlier text of the same note, which it shows
+    // until then.
     void showApart(store::ValueReader reader, bool sameNote);
     // Whether the view holds the whole of the note it was last given.
     bool showsWhole() const { return !slices_ && !reading_; }

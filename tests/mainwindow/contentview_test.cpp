@@ -20,6 +20,7 @@
 #include "add.h"
 #include "notetext.h"
 #include "programwindows.h"
+#include "sqlitefile.h"
 #include "userinput.h"
 
 namespace {
@@ -133,6 +134,32 @@ TEST_F(LargeContentTest, AChangeToTheTitleLeavesTheContentWhereItWasScrolled) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return program_.content().showsWhole(); }, kWaitMs));
     EXPECT_EQ(program_.fileNotes()[1].first, "大的新题目");
     EXPECT_EQ(program_.content().verticalScrollBar()->value(), scrolled);
+}
+
+// The note is read again while it still goes into the view (another program wrote to the file
+// while the editor was open): the view ends with all of it, not with what it had so far.
+TEST(LargeContentAgainTest, ANoteReadAgainWhileItGoesInEndsWhole) {
+    std::string large = largeContent();
+    while (large.size() < 20'000'000) {
+        large += large;
+    }
+    ProgramWindows program({{"小", "small"}, {"大", large}});
+    QTableView& grid = program.grid();
+    click(grid, grid.visualRect(grid.model()->index(0, 0)).center());
+    pressKey(Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !program.content().shownText().isEmpty() || program.content().showsWhole(); },
+        kWaitMs));
+    ASSERT_FALSE(program.content().showsWhole());
+
+    testsupport::SqliteFile(program.databasePath()).exec("INSERT INTO c VALUES ('别处', '一条')");
+    click(program.inMain("btnedit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.editor().isVisible(); }, kWaitMs));
+    click(program.inEditor("BitBtn2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.main().isVisible(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.content().showsWhole(); }, kWaitMs));
+    EXPECT_TRUE(program.content().shownText() == notetext::linesShown(large))
+        << "the view holds " << program.content().shownText().size() << " characters";
 }
 
 }  // namespace
