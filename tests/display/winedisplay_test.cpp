@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,7 +62,14 @@ protected:
     }
 
     std::string notes() const { return (folder_ / "c.mdb").string(); }
-    std::vector<Note> fileNotes() const { return SqliteFile(notes()).notes(); }
+    // Read as another program reads, waiting out the program's brief locks: under wine even
+    // two readers meet, as SQLite on Windows locks a moment to begin reading.
+    std::vector<Note> fileNotes() const { return waitingFile()->notes(); }
+    std::unique_ptr<SqliteFile> waitingFile() const {
+        auto file = std::make_unique<SqliteFile>(notes());
+        file->exec("PRAGMA busy_timeout = 5000");
+        return file;
+    }
 
     WindowId start() {
         program_.emplace(desktop_, folder_);
@@ -141,10 +149,7 @@ TEST_F(WineDisplayTest, AddFindDeleteDeleteAllAndTheQuestionBeforeItEnds) {
 
     // Another program adds two; 全部删除 takes them too.
     for (const Note& note : {Note{"别人的一", "内容"}, Note{"别人的二", "内容"}}) {
-        // As such a program does, it waits out the program's brief locks (a slow one under wine).
-        SqliteFile other(notes());
-        other.exec("PRAGMA busy_timeout = 5000");
-        other.insert(note);
+        waitingFile()->insert(note);
     }
     answer(afterClick(main, kDeleteAllButton, kQuestionName), {QStringLiteral("y")});
     answer(desktop_.waitForWindow(kMessageName, kWineWindowTimeoutMs), {QStringLiteral("Return")});
