@@ -47,9 +47,12 @@ std::optional<double> sideValue(const FigureReporter& reporter, const std::strin
     return counter->second;
 }
 
-// A counter is in milliseconds unless its name says MiB.
+// A counter is in milliseconds unless its name says MiB or per cent.
 const char* unitOf(const std::string& counter) {
-    return counter.ends_with("_MiB") ? "MiB" : "ms";
+    if (counter.ends_with("_MiB")) {
+        return "MiB";
+    }
+    return counter.ends_with("_pct") ? "%" : "ms";
 }
 
 Row rowOf(const Figure& figure, const FigureReporter& reporter) {

@@ -43,6 +43,7 @@
 #include "loopgap.h"
 #include "notetable.h"
 #include "notetext.h"
+#include "peaksize.h"
 #include "programstart.h"
 #include "resident.h"
 #include "sqliteconnection.h"
@@ -74,6 +75,8 @@ constexpr const char* kCountContaining = R"sql(SELECT count(*) FROM c WHERE inst
 constexpr const char* kInsertNote = R"sql(INSERT INTO c ("题目", "内容") VALUES (?, ?))sql";
 constexpr const char* kContentsInOrder = R"sql(SELECT "内容" FROM c ORDER BY rowid)sql";
 constexpr const char* kDeleteAll = "DELETE FROM c";
+constexpr const char* kDropCounterTriggers =
+    "DROP TRIGGER c_count_insert; DROP TRIGGER c_count_delete";
 // As the store sets it on every connection, so that both sides sync alike.
 constexpr const char* kDurableSync = "PRAGMA synchronous = EXTRA";
 constexpr const char* kAttachSource = "ATTACH DATABASE ? AS source";
@@ -624,7 +627,8 @@ void searchProgressFigure(Runner& runner, const Paths& paths) {
         [&](benchmark::State& state) { timeSearches(state, searches.get().without, false); }, once);
 }
 
-// btndelallClick on a fresh copy of 1M notes.
+// btndelallClick on a fresh copy of 1M notes, with the largest its journal grows against the
+// file; against DELETE FROM c on a copy whose table has no trigger, SQLite's fastest way.
 void deleteAllProgressFigure(Runner& runner, const Paths& paths) {
     const fs::path source = paths.notes(kMillion);
     const auto timeDeletes = [&](benchmark::State& state, const std::string& name,
@@ -632,6 +636,7 @@ void deleteAllProgressFigure(Runner& runner, const Paths& paths) {
         const fs::path folder = paths.work(name);
         bench::LoopGapMeter gaps;
         double longestGap = 0;
+        double largestJournal = 0;
         for (auto _ : state) {
             state.PauseTiming();
             copyDurably(source, folder / "c.mdb");
@@ -639,11 +644,15 @@ void deleteAllProgressFigure(Runner& runner, const Paths& paths) {
             windows->makeCurrent();
             setInline(*windows, inlineWork);
             QCoreApplication::processEvents();
+            bench::PeakSize journal(folder / "c.mdb-journal");
             state.ResumeTiming();
             gaps.start();
             windows->main().btndelallClick();
             longestGap = std::max(longestGap, gaps.stop());
             state.PauseTiming();
+            largestJournal =
+                std::max(largestJournal, 100.0 * static_cast<double>(journal.stop()) /
+                                             static_cast<double>(fs::file_size(source)));
             const bool deleted = windows->dialogs.lastShown() == QStringView(kAllDeletedMessage) &&
                                  windows->main().notes().count() == 0;
             windows.reset();
@@ -654,6 +663,7 @@ void deleteAllProgressFigure(Runner& runner, const Paths& paths) {
         }
         if (!inlineWork) {
             state.counters["gap_ms"] = longestGap;
+            state.counters["journal_pct"] = largestJournal;
         }
     };
     runner.runPair(
@@ -662,6 +672,29 @@ void deleteAllProgressFigure(Runner& runner, const Paths& paths) {
         "delete_all_1M/without_progress",
         [&](benchmark::State& state) { timeDeletes(state, "delete-inline", true); }, once,
         kLongWorkRounds);
+    runner.runPair(
+        "delete_all_1M/with_progress",
+        [&](benchmark::State& state) { timeDeletes(state, "delete-progress", false); },
+        "delete_all_1M/sqlite_delete_without_triggers",
+        [&](benchmark::State& state) {
+            const fs::path file = paths.work("delete-untriggered") / "c.mdb";
+            for (auto _ : state) {
+                state.PauseTiming();
+                copyDurably(source, file);
+                SqliteConnection db(file.string());
+                db.exec(kDurableSync);
+                db.exec(kDropCounterTriggers);
+                state.ResumeTiming();
+                db.exec(kDeleteAll);
+                state.PauseTiming();
+                const bool emptied = countNotes(file) == 0;
+                state.ResumeTiming();
+                if (!holds(state, emptied, "the notes were not all deleted")) {
+                    break;
+                }
+            }
+        },
+        once, kLongWorkRounds);
 }
 
 // A folder whose c.mdb holds the last notes of a larger file, so that Ctrl+End ends on the
@@ -1059,6 +1092,11 @@ std::vector<Figure> figures() {
          Goal::AtMost, 100, "gap_ms"},
         {"longest stay away from the event loop, no-match search 1M", "search_1M/with_progress", "",
          Goal::AtMost, 100, "gap_ms"},
+        {"delete all 1M (btndelallClick vs DELETE FROM c without triggers)",
+         "delete_all_1M/with_progress", "delete_all_1M/sqlite_delete_without_triggers",
+         Goal::RatioAtMost, 1.1, ""},
+        {"largest journal of delete all 1M, against the file", "delete_all_1M/with_progress", "",
+         Goal::AtMost, 10, "journal_pct"},
         {"delete all 1M, with progress window (vs without)", "delete_all_1M/with_progress",
          "delete_all_1M/without_progress", Goal::RatioAtMost, 1.1, ""},
         {"no-match search 1M, with progress window (vs without)", "search_1M/with_progress",

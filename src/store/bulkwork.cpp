@@ -7,6 +7,7 @@
 #include "rowcounter.h"
 #include "statement.h"
 #include "storeerror.h"
+#include "tableschema.h"
 #include "transaction.h"
 
 namespace store {
@@ -57,24 +58,14 @@ std::optional<std::int64_t> BulkWork::firstContaining(const std::string& scanSql
     return found;
 }
 
-bool BulkWork::deleteAll(const std::string& batchSql, WorkProgress& progress) {
+bool BulkWork::deleteAll(const TableSchema& schema, WorkProgress& progress) {
     bool diskErrorAfterCommit = false;
     run(WorkKind::DeleteAll, true, progress, [&] {
         Database writer;
         openConnection(writer, progress);
         Transaction transaction(writer, Transaction::Kind::Immediate);
-        Statement batch(writer.handle(), batchSql);
-        for (;;) {
-            if (progress.stopRequested()) {
-                throw WorkStopped();
-            }
-            batch.bind(1, std::int64_t{kDeleteBatch});
-            batch.run();
-            const std::int64_t deleted = writer.changes();
-            if (deleted == 0) {
-                break;
-            }
-            progress.advance(deleted);
+        if (!emptyAtOnce(writer, schema, progress)) {
+            deleteInBatches(writer, schema, progress);
         }
         // A stop that comes from here on is too late: the commit is not broken off, so that
         // what the windows then tell is what the file holds.
@@ -86,6 +77,35 @@ bool BulkWork::deleteAll(const std::string& batchSql, WorkProgress& progress) {
         diskErrorAfterCommit = writer.diskErrorAfterCommit();
     });
     return diskErrorAfterCommit;
+}
+
+// SQLite empties a table without triggers at once, handing its pages to the free list. Left
+// unwritten they are not journalled either, so a file larger than the disk's free room can be
+// emptied in a moment; the deleted text stays in those pages until SQLite uses them again.
+bool BulkWork::emptyAtOnce(Database& writer, const TableSchema& schema, WorkProgress& progress) {
+    writer.exec("PRAGMA secure_delete = FAST");
+    return emptyWithoutTriggers(writer, schema.rowid, [&] {
+        writer.exec(schema.deleteEveryRow().c_str());
+        progress.advance(writer.changes());
+    });
+}
+
+// A table with triggers of its own loses a batch of rows at a time, which tells how far it is.
+void BulkWork::deleteInBatches(Database& writer, const TableSchema& schema,
+                               WorkProgress& progress) {
+    Statement batch(writer.handle(), schema.deleteFirstRows());
+    for (;;) {
+        if (progress.stopRequested()) {
+            throw WorkStopped();
+        }
+        batch.bind(1, std::int64_t{kDeleteBatch});
+        batch.run();
+        const std::int64_t deleted = writer.changes();
+        if (deleted == 0) {
+            break;
+        }
+        progress.advance(deleted);
+    }
 }
 
 bool BulkWork::rebuildCounter(const std::string& rowid, int waitMs) {

@@ -15,6 +15,7 @@
 namespace store {
 
 class Database;
+struct TableSchema;
 
 class BulkWork {
 public:
@@ -30,15 +31,17 @@ public:
     std::optional<std::int64_t> firstContaining(const std::string& scanSql,
                                                 std::string_view keyword, std::int64_t fromRowid,
                                                 WorkProgress& progress);
-    // Every row deleted in one transaction, `batchSql` deleting a batch at a time; true when
-    // the disk reported an error after the commit (the rows are gone, but a power cut may bring
-    // them back).
-    bool deleteAll(const std::string& batchSql, WorkProgress& progress);
+    // Every row of the table deleted in one transaction; true when the disk reported an error
+    // after the commit (the rows are gone, but a power cut may bring them back).
+    bool deleteAll(const TableSchema& schema, WorkProgress& progress);
     // The whole note counter for the table whose rows `rowid` names, waiting at most waitMs
     // for another program's lock; false when the file cannot take it now.
     bool rebuildCounter(const std::string& rowid, int waitMs);
 
 private:
+    static bool emptyAtOnce(Database& writer, const TableSchema& schema, WorkProgress& progress);
+    static void deleteInBatches(Database& writer, const TableSchema& schema,
+                                WorkProgress& progress);
     void openConnection(Database& database, const WorkProgress& progress) const;
     void run(WorkKind kind, bool canStop, WorkProgress& progress,
              const std::function<void()>& work);

@@ -1008,10 +1008,10 @@ void NoteTable::removeAll() {
     refreshIfChangedElsewhere();
     settle();
     forgetDiskErrorAfterWrite();
-    // In one transaction, so that all go or none do; a batch at a time, to tell how far it is.
+    // In one transaction, so that all go or none do.
     WorkProgress progress(count());
     try {
-        diskErrorAfterWorkCommit_ = bulk_->deleteAll(schema_->deleteFirstRows(), progress);
+        diskErrorAfterWorkCommit_ = bulk_->deleteAll(*schema_, progress);
     } catch (const WorkStopped&) {
         throw;
     } catch (const StoreError& error) {

@@ -61,6 +61,24 @@ CounterParts counterParts(Database& database) {
     return found;
 }
 
+// How many triggers table c has, whoever made them.
+std::int64_t triggersOnTable(Database& database) {
+    Statement triggers(database.handle(),
+                       "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' "
+                       "AND tbl_name = ?1 COLLATE NOCASE");
+    triggers.bind(1, kTableName);
+    return triggers.step() ? triggers.int64(0) : 0;
+}
+
+void dropCounterTriggers(Database& database, const CounterParts& parts) {
+    if (parts.insertTrigger) {
+        database.exec(("DROP TRIGGER " + quotedIdentifier(kRowCounterInsertTrigger)).c_str());
+    }
+    if (parts.deleteTrigger) {
+        database.exec(("DROP TRIGGER " + quotedIdentifier(kRowCounterDeleteTrigger)).c_str());
+    }
+}
+
 // The least room a row of table c takes in the file: a cell of its own (its rowid, header and
 // payload size, a byte at the least each) and the pointer to it on its page.
 constexpr std::int64_t kSmallestRowBytes = 5;
@@ -121,12 +139,7 @@ bool rebuildRowCounter(Database& database, std::string_view rowid) {
         if (parts.table && !parts.counterShape) {
             return false;
         }
-        if (parts.insertTrigger) {
-            database.exec(("DROP TRIGGER " + quotedIdentifier(kRowCounterInsertTrigger)).c_str());
-        }
-        if (parts.deleteTrigger) {
-            database.exec(("DROP TRIGGER " + quotedIdentifier(kRowCounterDeleteTrigger)).c_str());
-        }
+        dropCounterTriggers(database, parts);
         if (parts.table) {
             database.exec(("DROP TABLE " + quotedIdentifier(kRowCounterTable)).c_str());
         }
@@ -136,6 +149,25 @@ bool rebuildRowCounter(Database& database, std::string_view rowid) {
     } catch (const StoreError&) {
         return false;
     }
+}
+
+bool emptyWithoutTriggers(Database& database, std::string_view rowid,
+                          const std::function<void()>& empty) {
+    const CounterParts parts = counterParts(database);
+    const bool counted = parts.whole(rowid);
+    if (triggersOnTable(database) != (counted ? 2 : 0)) {
+        return false;
+    }
+    if (counted) {
+        dropCounterTriggers(database, parts);
+    }
+    empty();
+    if (counted) {
+        database.exec(recountRowCounter().c_str());
+        database.exec(rowCounterInsertTrigger(rowid).c_str());
+        database.exec(rowCounterDeleteTrigger().c_str());
+    }
+    return true;
 }
 
 bool repairRowCounter(Database& database) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,14 @@ std::optional<std::int64_t> readRowCounter(Database& database, std::string_view 
 // the counter is made anew. False, with the file unchanged, when the file cannot take it now:
 // write-protected, locked by another program, or holding a c_count of its own.
 bool rebuildRowCounter(Database& database, std::string_view rowid);
+
+// Runs `empty`, which deletes every row of table c within the caller's transaction, with the
+// counter's triggers set aside, so that SQLite empties the table at once rather than a row at a
+// time; the count is then made what is left and the triggers are made again. False, running
+// nothing, when table c has a trigger besides the whole counter's: that one must run for each
+// row.
+bool emptyWithoutTriggers(Database& database, std::string_view rowid,
+                          const std::function<void()>& empty);
 
 // Counts the rows again into a counter found wrong. False when the file cannot take it now.
 bool repairRowCounter(Database& database);

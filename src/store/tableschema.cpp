@@ -249,4 +249,8 @@ std::string TableSchema::deleteFirstRows() const {
            table() + " ORDER BY " + rowid + " LIMIT ?)";
 }
 
+std::string TableSchema::deleteEveryRow() const {
+    return "DELETE FROM " + table();
+}
+
 }  // namespace store

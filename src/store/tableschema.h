@@ -59,6 +59,8 @@ struct TableSchema {
     std::string findShown() const;
     // The first ?1 rows in rowid order.
     std::string deleteFirstRows() const;
+    // Every row.
+    std::string deleteEveryRow() const;
 
 private:
     // Every field holds the value of its parameter, from ?first on: byte for byte, NULL for

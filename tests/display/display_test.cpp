@@ -79,7 +79,10 @@ int noteCount(const std::string& path) {
 }
 
 // The large file, made at its first use in the run and copied for each case: one statement
-// of generated notes, with neither a journal nor a wait for the disk while it is made.
+// of generated notes, with neither a journal nor a wait for the disk while it is made. Its
+// table has a trigger of its own, as a file another program watches may have: delete-all then
+// goes a batch of rows at a time, long enough to be seen and stopped, where a table without
+// one is emptied in a moment.
 const std::string& largeFile() {
     static const testsupport::TempDir folder;
     static const std::string path = [] {
@@ -91,6 +94,7 @@ const std::string& largeFile() {
                   std::to_string(kLargeFileNotes) +
                   R"() INSERT INTO c ("题目", "内容") SELECT '笔记 ' || i, '内容 ' || i FROM n)");
         file.exec(store::createRowCounter());
+        file.exec("CREATE TRIGGER watched AFTER DELETE ON c BEGIN SELECT 1; END");
         return made;
     }();
     return path;

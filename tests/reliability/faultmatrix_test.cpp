@@ -463,6 +463,8 @@ constexpr FaultVfs::Operation kWriteFile{FaultVfs::Call::Write, FaultVfs::FileRo
 constexpr FaultVfs::Operation kWriteJournal{FaultVfs::Call::Write, FaultVfs::FileRole::Journal};
 constexpr FaultVfs::Operation kReadJournal{FaultVfs::Call::Read, FaultVfs::FileRole::Journal};
 constexpr FaultVfs::Operation kOpenFile{FaultVfs::Call::Open, FaultVfs::FileRole::Database};
+// Far fewer than the large file's pages.
+constexpr long kFewJournalWrites = 100;
 
 struct Stage {
     const char* path;
@@ -475,8 +477,13 @@ void PrintTo(const Stage& stage, std::ostream* out) {
 }
 
 const Stage kStages[] = {
+    // The table's pages go to the free list as they are: a few pages journalled, not thousands.
+    {"deleteAllOfALargeFile", "SQLite empties the table without journalling its pages",
+     [](const Operations& ops) {
+         return std::count(ops.begin(), ops.end(), kWriteJournal) < kFewJournalWrites;
+     }},
     // A page of the file written while the journal is still being written.
-    {"deleteAllOfALargeFile", "SQLite writes pages into the file before the commit",
+    {"deleteAllRowByRow", "SQLite writes pages into the file before the commit",
      [](const Operations& ops) { return appearsAfter(ops, kWriteFile, kWriteJournal); }},
     {"deleteAllStoppedHalfway",
      "pages reach the file before the stop, and the rollback reads them back",

@@ -1,7 +1,8 @@
-// The writes that only a large file shows: delete-all past its first batch of a thousand, in a
-// transaction that outgrows SQLite's page cache, so that pages reach the file before the
-// commit; the same stopped halfway by 取消, which rolls those pages back; the first count of a
-// file without the counter; and the counter mended while the rows are read.
+// The writes that only a large file shows: delete-all of a table emptied at once, and of one
+// with a trigger of its own, past its first batch of a thousand, in a transaction that
+// outgrows SQLite's page cache, so that pages reach the file before the commit; the same stopped
+// halfway by 取消, which rolls those pages back; the first count of a file without the counter; and
+// the counter mended while the rows are read.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -77,6 +78,11 @@ void makeLargeFile(const std::string& path) {
 
 void makeLargeFileWithoutCounter(const std::string& path) {
     makeFileOf(path, kLargeFileNotes, false);
+}
+
+void makeLargeFileWithATriggerOfItsOwn(const std::string& path) {
+    makeLargeFile(path);
+    SqliteFile(path).exec("CREATE TRIGGER watched AFTER DELETE ON c BEGIN SELECT 1; END");
 }
 
 // Each delete runs a join of 1,600 rows: deleting every note lasts a few tenths of a second,

@@ -10,10 +10,12 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tempdir.h"
@@ -34,12 +36,11 @@ using testsupport::TempDir;
 // filler has gone, the program's lock, and little more.
 constexpr std::uintmax_t kRoomBesideTheFile = 1024 * 1024;
 
-// A tmpfs mounted on a temporary folder for the test's life.
+// A tmpfs of the given size mounted on a temporary folder for the test's life.
 class SmallFileSystem {
 public:
-    explicit SmallFileSystem(std::uintmax_t fileSize) {
-        const std::string options =
-            "size=" + std::to_string(2 * fileSize + kRoomBesideTheFile) + ",mode=0700";
+    explicit SmallFileSystem(std::uintmax_t bytes) {
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
         if (::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
                     options.c_str()) == 0) {
             mounted_ = true;
@@ -107,6 +108,11 @@ Reference onARoomyDisk(const WritePath& path) {
     return reference;
 }
 
+std::string skipReason(const SmallFileSystem& disk) {
+    return "cannot mount a tmpfs (" + disk.refusal() +
+           "): this needs the right to mount, as root in the test sandbox has";
+}
+
 std::size_t boxesShown(const WriteRun& run) {
     return run.program ? run.program->dialogs.shown().size() : 0;
 }
@@ -134,10 +140,9 @@ TEST_P(RealDiskFullTest, FailsAsItMustAndGoesThroughOnceThereIsRoom) {
     const Reference reference = onARoomyDisk(path);
     ASSERT_FALSE(HasFailure());
 
-    const SmallFileSystem disk(reference.startingSize);
+    const SmallFileSystem disk(2 * reference.startingSize + kRoomBesideTheFile);
     if (!disk.mounted()) {
-        GTEST_SKIP() << "cannot mount a tmpfs to fill (" << disk.refusal()
-                     << "): this needs the right to mount, as root in the test sandbox has";
+        GTEST_SKIP() << skipReason(disk);
     }
     {
         WriteRun run{disk.path(), faultmatrix::Fault::DiskFull, {}};
@@ -168,6 +173,52 @@ TEST_P(RealDiskFullTest, FailsAsItMustAndGoesThroughOnceThereIsRoom) {
         EXPECT_EQ(readFileState(file), reference.after);
     }
 }
+
+// Delete-all on a disk with a tenth of the file free beside it: a table SQLite empties at once
+// needs no journal of its pages and is emptied; one with a trigger of its own goes a row at a
+// time, journalling every page, and fails without changing the file.
+struct ShortOfRoomCase {
+    const char* path;
+    Told told;
+};
+
+void PrintTo(const ShortOfRoomCase& each, std::ostream* out) {
+    *out << each.path;
+}
+
+class DiskShortOfRoomTest : public testing::TestWithParam<ShortOfRoomCase> {};
+
+TEST_P(DiskShortOfRoomTest, DeleteAllOfAFileLargerThanTheRoomLeft) {
+    const auto& paths = faultmatrix::writePaths();
+    const auto path = std::find_if(paths.begin(), paths.end(), [](const WritePath& each) {
+        return std::string_view(each.name) == GetParam().path;
+    });
+    ASSERT_NE(path, paths.end());
+    const Reference reference = onARoomyDisk(*path);
+    ASSERT_FALSE(HasFailure());
+
+    const SmallFileSystem disk(reference.startingSize + reference.startingSize / 10 +
+                               kRoomBesideTheFile);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << skipReason(disk);
+    }
+    WriteRun run{disk.path(), faultmatrix::Fault::None, {}};
+    const std::string file = run.databasePath();
+    path->makeFile(file);
+    path->prepare(run);
+    EXPECT_EQ(path->write(run), GetParam().told);
+    run.program.reset();
+    EXPECT_EQ(integrityOf(file), "ok");
+    EXPECT_EQ(readFileState(file),
+              GetParam().told == Told::Done ? reference.after : reference.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, DiskShortOfRoomTest,
+                         testing::Values(ShortOfRoomCase{"deleteAllOfALargeFile", Told::Done},
+                                         ShortOfRoomCase{"deleteAllRowByRow", Told::Failed}),
+                         [](const testing::TestParamInfo<ShortOfRoomCase>& each) {
+                             return std::string(each.param.path);
+                         });
 
 std::vector<const WritePath*> allPaths() {
     std::vector<const WritePath*> paths;

@@ -588,6 +588,8 @@ const std::vector<WritePath>& writePaths() {
         // A large file, and a counter found wrong as the rows are read.
         {"deleteAllOfALargeFile", makeLargeFile, startIfNotRunning, deleteAll, nullptr, true, true,
          kLargeFilePoints},
+        {"deleteAllRowByRow", makeLargeFileWithATriggerOfItsOwn, startIfNotRunning, deleteAll,
+         nullptr, true, true, kLargeFilePoints},
         {"deleteAllStoppedHalfway", makeLargeFileWithSlowDeletes, startWithProgressAtOnce,
          deleteAllStoppedHalfway, nullptr, false, false, kStoppedDeleteAllPoints},
         {"firstCountOfALargeFile", makeLargeFileWithoutCounter, nothingBefore, startProgram,

@@ -75,6 +75,9 @@ Told modifyAgain(WriteRun& run);
 inline constexpr int kLargeFileNotes = 20000;
 void makeLargeFile(const std::string& path);
 void makeLargeFileWithoutCounter(const std::string& path);
+// Its table with a trigger of its own, as another program may give it: delete-all then goes a
+// row at a time.
+void makeLargeFileWithATriggerOfItsOwn(const std::string& path);
 // The same, with a trigger of the file's own that slows every delete, so that the user has
 // the time to stop delete-all halfway.
 void makeLargeFileWithSlowDeletes(const std::string& path);

@@ -259,13 +259,15 @@ TEST_F(RowCounterTest, OtherProgramsWritesKeepItRight) {
 TEST_F(RowCounterTest, TheProgramsOwnWritesKeepItRight) {
     testsupport::makeNotesFile(path(), kThree);
     openStore();
+    const auto add = [&] {
+        table1.append();
+        table1.setField("题目", "d");
+        table1.post();
+    };
+    // Delete-all sets the counter's triggers aside while it empties the table: they count
+    // again after it.
     const std::vector<std::pair<const char*, std::function<void()>>> writes = {
-        {"add",
-         [&] {
-             table1.append();
-             table1.setField("题目", "d");
-             table1.post();
-         }},
+        {"add", add},
         {"modify",
          [&] {
              table1.beginEdit();
@@ -274,6 +276,7 @@ TEST_F(RowCounterTest, TheProgramsOwnWritesKeepItRight) {
          }},
         {"delete", [&] { table1.remove(); }},
         {"delete all", [&] { table1.removeAll(); }},
+        {"add after delete all", add},
     };
     for (const auto& [name, write] : writes) {
         write();
