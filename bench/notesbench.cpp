@@ -1079,7 +1079,7 @@ std::vector<Figure> figures() {
         {"no-match content search, 1M (SpeedButton1Click vs instr)", "search_1M/SpeedButton1Click",
          "search_1M/sqlite_instr", Goal::RatioAtMost, 1.2, ""},
         {"content scan, 1M (store vs memmem in memory)", "scan_1M/store_findContaining",
-         "scan_1M/memmem_in_memory", Goal::RatioReport, 0, ""},
+         "scan_1M/memmem_in_memory", Goal::RatioAtMost, 1.5, ""},
         {"add one note durable, 100K (BitBtn1Click vs INSERT)", "add_100K/BitBtn1Click",
          "add_100K/sqlite_insert", Goal::RatioAtMost, 2.0, ""},
         {"delete all, 100K (btndelallClick vs DELETE FROM c)", "delete_all_100K/btndelallClick",

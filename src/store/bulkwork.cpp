@@ -1,10 +1,15 @@
 #include "bulkwork.h"
 
+#include <algorithm>
 #include <chrono>
+#include <exception>
+#include <thread>
+#include <vector>
 
 #include "database.h"
 #include "keywordscan.h"
 #include "rowcounter.h"
+#include "rowidranges.h"
 #include "statement.h"
 #include "storeerror.h"
 #include "tableschema.h"
@@ -16,8 +21,11 @@ namespace {
 
 // Deleting every note goes this many at a time: each batch takes a few milliseconds.
 constexpr std::int64_t kDeleteBatch = 1000;
-// The scan tells how far it is this often.
+// The scan tells how far it is, and looks whether its range is still of use, this often.
 constexpr std::int64_t kRowsBetweenLooks = 256;
+// The scan's ranges for each connection that reads them: enough that the readers end
+// together though some ranges hold more rows than others.
+constexpr std::size_t kRangesPerReader = 16;
 
 WorkRunner& inlineRunner() {
     static InlineWorkRunner runner;
@@ -33,29 +41,74 @@ void BulkWork::setRunner(WorkRunner* runner) {
     runner_ = runner != nullptr ? runner : &inlineRunner();
 }
 
-std::optional<std::int64_t> BulkWork::firstContaining(const std::string& scanSql,
+std::optional<std::int64_t> BulkWork::firstContaining(const TableSchema& schema, int field,
                                                       std::string_view keyword,
                                                       std::int64_t fromRowid,
                                                       WorkProgress& progress) {
     std::optional<std::int64_t> found;
     run(WorkKind::Search, true, progress, [&] {
-        Database reader;
-        openConnection(reader, progress);
-        Statement scan(reader.handle(), scanSql);
-        scan.bind(1, fromRowid);
-        const KeywordScan search(keyword);
+        Database holder;
+        openConnection(holder, progress);
+        // Read and held until the readers end: no other program's write comes between them.
+        Transaction reading(holder);
+        Statement lastRowid(holder.handle(), schema.lastRowid());
+        if (!lastRowid.step() || lastRowid.isNull(0) || lastRowid.int64(0) < fromRowid) {
+            return;
+        }
+        const std::size_t readers = std::max(1u, std::thread::hardware_concurrency());
+        const std::vector<RowidRange> ranges =
+            rowidRanges(fromRowid, lastRowid.int64(0), readers * kRangesPerReader);
+        FirstInOrder search(ranges.size());
+        std::vector<std::exception_ptr> failures(readers);
+        {
+            std::vector<std::jthread> threads;
+            for (std::exception_ptr& failure : failures) {
+                threads.emplace_back([&] {
+                    try {
+                        readRanges(schema.scanFieldBetween(field), keyword, ranges, search,
+                                   progress);
+                    } catch (...) {
+                        failure = std::current_exception();
+                        search.giveUp();
+                    }
+                });
+            }
+        }
+        for (const std::exception_ptr& failure : failures) {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+        }
+        found = search.first();
+    });
+    return found;
+}
+
+void BulkWork::readRanges(const std::string& scanSql, std::string_view keyword,
+                          const std::vector<RowidRange>& ranges, FirstInOrder& search,
+                          WorkProgress& progress) const {
+    Database reader;
+    openConnection(reader, progress);
+    Statement scan(reader.handle(), scanSql);
+    const KeywordScan keywordScan(keyword);
+    while (const std::optional<std::size_t> range = search.take()) {
+        const ResetGuard reset(scan);
+        scan.bind(1, ranges[*range].first);
+        scan.bind(2, ranges[*range].last);
         std::int64_t read = 0;
         while (scan.step()) {
-            if (search.foundIn(scan.text(1))) {
-                found = scan.int64(0);
+            if (keywordScan.foundIn(scan.text(1))) {
+                search.found(*range, scan.int64(0));
                 break;
             }
             if (++read % kRowsBetweenLooks == 0) {
                 progress.advance(kRowsBetweenLooks);
+                if (search.outrun(*range)) {
+                    break;
+                }
             }
         }
-    });
-    return found;
+    }
 }
 
 bool BulkWork::deleteAll(const TableSchema& schema, WorkProgress& progress) {

@@ -9,12 +9,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "longwork.h"
 
 namespace store {
 
 class Database;
+class FirstInOrder;
+struct RowidRange;
 struct TableSchema;
 
 class BulkWork {
@@ -26,9 +29,9 @@ public:
     void setRunner(WorkRunner* runner);
     bool busy() const noexcept { return busy_; }
 
-    // The first rowid from fromRowid on whose field, as `scanSql` reads it, holds the keyword,
-    // a row at a time.
-    std::optional<std::int64_t> firstContaining(const std::string& scanSql,
+    // The first rowid from fromRowid on whose field holds the keyword, read over as many
+    // connections as the machine has cores, each a range of rowids at a time.
+    std::optional<std::int64_t> firstContaining(const TableSchema& schema, int field,
                                                 std::string_view keyword, std::int64_t fromRowid,
                                                 WorkProgress& progress);
     // Every row of the table deleted in one transaction; true when the disk reported an error
@@ -39,6 +42,9 @@ public:
     bool rebuildCounter(const std::string& rowid, int waitMs);
 
 private:
+    void readRanges(const std::string& scanSql, std::string_view keyword,
+                    const std::vector<RowidRange>& ranges, FirstInOrder& search,
+                    WorkProgress& progress) const;
     static bool emptyAtOnce(Database& writer, const TableSchema& schema, WorkProgress& progress);
     static void deleteInBatches(Database& writer, const TableSchema& schema,
                                 WorkProgress& progress);

@@ -539,9 +539,9 @@ std::optional<int> NoteTable::findContaining(int field, std::string_view keyword
     std::int64_t fromRowid = rowidAt(fromRow);
     WorkProgress progress(count() - fromRow);
     for (;;) {
-        // Through a connection of its own, a row at a time.
+        // Through connections of their own.
         const std::optional<std::int64_t> found =
-            bulk_->firstContaining(schema_->scanField(field), keyword, fromRowid, progress);
+            bulk_->firstContaining(*schema_, field, keyword, fromRowid, progress);
         if (!found) {
             return std::nullopt;
         }

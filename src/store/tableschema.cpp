@@ -171,10 +171,14 @@ std::string TableSchema::titleEquals() const {
            " = ? FROM " + table() + " WHERE " + rowid + " = ?";
 }
 
-std::string TableSchema::scanField(int field) const {
+std::string TableSchema::scanFieldBetween(int field) const {
     return "SELECT " + rowid + ", " +
            quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name) + " FROM " + table() +
-           " WHERE " + rowid + " >= ? ORDER BY " + rowid;
+           " WHERE " + rowid + " BETWEEN ?1 AND ?2 ORDER BY " + rowid;
+}
+
+std::string TableSchema::lastRowid() const {
+    return "SELECT max(" + rowid + ") FROM " + table();
 }
 
 std::string TableSchema::selectRowids(bool descending) const {

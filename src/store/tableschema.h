@@ -39,8 +39,10 @@ struct TableSchema {
     static constexpr int kGridTextCharacters = 256;
     // Whether the title of the row with rowid ?2 equals ?1.
     std::string titleEquals() const;
-    // The rowid and one field of every row from rowid ?1 on, in rowid order.
-    std::string scanField(int field) const;
+    // The rowid and one field of every row with a rowid from ?1 to ?2, in rowid order.
+    std::string scanFieldBetween(int field) const;
+    // The largest rowid, NULL when there is no row.
+    std::string lastRowid() const;
     // Rowids between ?1 and ?2, in either order, at most ?3 of them (-1: all).
     std::string selectRowids(bool descending) const;
     // Every rowid in order, with the title beside it when asked for (NULL otherwise).

@@ -267,6 +267,40 @@ TEST_F(NoteTableTest, FindContainingScansOneFieldFromARow) {
     EXPECT_EQ(table1.position(), 1);  // the scan does not move the cursor
 }
 
+// The scan reads ranges of rowids at once: rowids spread over all there are still give the
+// first match in the table's order from every row on.
+TEST_F(NoteTableTest, FindContainingGivesTheFirstMatchOverRowidsFarApart) {
+    const std::vector<std::pair<std::string, bool>> rowids = {{"-9223372036854775808", false},
+                                                              {"-9223372036854775807", true},
+                                                              {"-5", false},
+                                                              {"0", false},
+                                                              {"3", true},
+                                                              {"4", true},
+                                                              {"1099511627776", false},
+                                                              {"9223372036854775806", false},
+                                                              {"9223372036854775807", true}};
+    testsupport::makeNotesFile(path(), {});
+    {
+        SqliteFile file(path());
+        for (const auto& [rowid, matches] : rowids) {
+            file.exec("INSERT INTO c (rowid, \"题目\", \"内容\") VALUES (" + rowid + ", 'n" +
+                      rowid + "', '" + (matches ? "有钥匙" : "没有") + "')");
+        }
+    }
+    ado.open(path());
+    table1.open();
+    ASSERT_EQ(table1.count(), static_cast<int>(rowids.size()));
+    for (int from = 0; from < table1.count(); ++from) {
+        std::optional<int> expected;
+        for (int row = from; row < table1.count() && !expected; ++row) {
+            if (rowids[static_cast<std::size_t>(row)].second) {
+                expected = row;
+            }
+        }
+        EXPECT_EQ(table1.findContaining(1, "钥匙", from), expected) << "from row " << from;
+    }
+}
+
 TEST_F(NoteTableTest, OperationsFailWhileClosed) {
     EXPECT_THROW(table1.count(), store::StoreError);
     EXPECT_THROW(table1.position(), store::StoreError);

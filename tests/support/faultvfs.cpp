@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <random>
@@ -217,9 +218,16 @@ public:
 
     void arm(Fault fault, int failAt, Duration duration);
     void disarm();
-    int operationCount() const { return static_cast<int>(operations_.size()); }
+    int operationCount() const {
+        const std::scoped_lock held(mutex_);
+        return static_cast<int>(operations_.size());
+    }
+    // Read once the readers have ended.
     const std::vector<Operation>& operations() const { return operations_; }
-    int failureCount() const { return failures_; }
+    int failureCount() const {
+        const std::scoped_lock held(mutex_);
+        return failures_;
+    }
     void powerLoss(const std::function<bool()>& keepsWrite);
     int renameNoReplace(const std::string& from, const std::string& to);
     int syncFolder(const std::string& folder);
@@ -327,6 +335,8 @@ private:
     // Oldest first: a power loss may undo them.
     std::vector<FolderChange> folderChanges_;
     int openHandles_ = 0;
+    // SQLite's calls may come from several threads, each with connections of its own.
+    mutable std::recursive_mutex mutex_;
 
     bool counting_ = false;
     Fault fault_ = Fault::None;
@@ -401,6 +411,7 @@ FaultVfs::Impl::~Impl() {
 }
 
 void FaultVfs::Impl::arm(Fault fault, int failAt, Duration duration) {
+    const std::scoped_lock held(mutex_);
     if (failAt < 0) {
         throw std::invalid_argument(
             "FaultVfs::arm: the call to fail is numbered from 1 (0: "
@@ -416,12 +427,14 @@ void FaultVfs::Impl::arm(Fault fault, int failAt, Duration duration) {
 }
 
 void FaultVfs::Impl::disarm() {
+    const std::scoped_lock held(mutex_);
     counting_ = false;
     fault_ = Fault::None;
     failAt_ = 0;
 }
 
 void FaultVfs::Impl::powerLoss(const std::function<bool()>& keepsWrite) {
+    const std::scoped_lock held(mutex_);
     if (openHandles_ > 0) {
         throw std::logic_error("simulatePowerLoss: " + std::to_string(openHandles_) +
                                " files are still open through the FaultVfs; close every "
@@ -587,6 +600,7 @@ std::string FaultVfs::Impl::undo(const FolderChange& change) {
 }
 
 int FaultVfs::Impl::renameNoReplace(const std::string& from, const std::string& to) {
+    const std::scoped_lock held(mutex_);
     if (fault(Call::Rename, roleOf(from).value_or(FileRole::Database)) != SQLITE_OK) {
         return EIO;
     }
@@ -599,6 +613,7 @@ int FaultVfs::Impl::renameNoReplace(const std::string& from, const std::string& 
 }
 
 int FaultVfs::Impl::syncFolder(const std::string& folder) {
+    const std::scoped_lock held(mutex_);
     if (fault(Call::SyncFolder, FileRole::Folder) != SQLITE_OK) {
         return EIO;
     }
@@ -612,6 +627,7 @@ int FaultVfs::Impl::syncFolder(const std::string& folder) {
 int FaultVfs::Impl::open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int flags,
                          int* outFlags) {
     Impl& self = of(vfs);
+    const std::scoped_lock held(self.mutex_);
     const std::optional<FileRole> role = roleOfOpened(name, flags);
     if (!role) {
         // Not counted: the handle becomes a "unix" file, and SQLite calls it directly.
@@ -652,6 +668,7 @@ int FaultVfs::Impl::open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* 
 
 int FaultVfs::Impl::remove(sqlite3_vfs* vfs, const char* name, int syncDirectory) {
     Impl& self = of(vfs);
+    const std::scoped_lock held(self.mutex_);
     const std::optional<FileRole> role = self.roleOf(name);
     if (role) {
         if (const int rc = self.fault(Call::Delete, *role); rc != SQLITE_OK) {
@@ -690,6 +707,7 @@ int FaultVfs::Impl::remove(sqlite3_vfs* vfs, const char* name, int syncDirectory
 
 int FaultVfs::Impl::access(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
     Impl& self = of(vfs);
+    const std::scoped_lock held(self.mutex_);
     const std::optional<FileRole> role = self.roleOf(name);
     if (role) {
         if (const int rc = self.fault(Call::Access, *role); rc != SQLITE_OK) {
@@ -749,6 +767,7 @@ int FaultVfs::Impl::currentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* julianMs) 
 
 int FaultVfs::Impl::close(sqlite3_file* handle) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     const int rc = file.disk->pMethods->xClose(file.disk);
     if (file.tracked != nullptr) {
         --file.tracked->openHandles;
@@ -759,11 +778,13 @@ int FaultVfs::Impl::close(sqlite3_file* handle) {
 
 int FaultVfs::Impl::read(sqlite3_file* handle, void* buffer, int amount, sqlite3_int64 offset) {
     File& file = of(handle);
-    if (const int rc = file.vfs->fault(Call::Read, file.role); rc != SQLITE_OK) {
-        return rc;
-    }
+    // Waited out before the lock, so that readers on several threads wait at once.
     if (file.vfs->readDelay > std::chrono::microseconds::zero()) {
         std::this_thread::sleep_for(file.vfs->readDelay);
+    }
+    const std::scoped_lock held(file.vfs->mutex_);
+    if (const int rc = file.vfs->fault(Call::Read, file.role); rc != SQLITE_OK) {
+        return rc;
     }
     // "unix" zeroes what lies past the end of the file on disk.
     const int rc = file.disk->pMethods->xRead(file.disk, buffer, amount, offset);
@@ -790,6 +811,7 @@ int FaultVfs::Impl::read(sqlite3_file* handle, void* buffer, int amount, sqlite3
 int FaultVfs::Impl::write(sqlite3_file* handle, const void* buffer, int amount,
                           sqlite3_int64 offset) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     sqlite3_int64 size = 0;
     if (const int rc = sizeOf(file, &size); rc != SQLITE_OK) {
         return rc;
@@ -808,6 +830,7 @@ int FaultVfs::Impl::write(sqlite3_file* handle, const void* buffer, int amount,
 
 int FaultVfs::Impl::truncate(sqlite3_file* handle, sqlite3_int64 size) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     sqlite3_int64 current = 0;
     if (const int rc = sizeOf(file, &current); rc != SQLITE_OK) {
         return rc;
@@ -833,6 +856,7 @@ int FaultVfs::Impl::truncate(sqlite3_file* handle, sqlite3_int64 size) {
 
 int FaultVfs::Impl::sync(sqlite3_file* handle, int flags) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     if (const int rc = file.vfs->fault(Call::Sync, file.role); rc != SQLITE_OK) {
         if (file.vfs->fault_ == Fault::SyncLosesWrites && file.tracked != nullptr) {
             file.tracked->pending.clear();
@@ -861,6 +885,7 @@ int FaultVfs::Impl::sync(sqlite3_file* handle, int flags) {
 
 int FaultVfs::Impl::fileSize(sqlite3_file* handle, sqlite3_int64* size) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     if (const int rc = file.vfs->fault(Call::FileSize, file.role); rc != SQLITE_OK) {
         return rc;
     }
@@ -869,6 +894,7 @@ int FaultVfs::Impl::fileSize(sqlite3_file* handle, sqlite3_int64* size) {
 
 int FaultVfs::Impl::lock(sqlite3_file* handle, int level) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     if (const int rc = file.vfs->fault(Call::Lock, file.role); rc != SQLITE_OK) {
         return rc;
     }
@@ -877,6 +903,7 @@ int FaultVfs::Impl::lock(sqlite3_file* handle, int level) {
 
 int FaultVfs::Impl::unlock(sqlite3_file* handle, int level) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     const int failed = file.vfs->fault(Call::Unlock, file.role);
     const int rc = file.disk->pMethods->xUnlock(file.disk, level);
     return failed != SQLITE_OK ? failed : rc;
@@ -884,6 +911,7 @@ int FaultVfs::Impl::unlock(sqlite3_file* handle, int level) {
 
 int FaultVfs::Impl::checkReservedLock(sqlite3_file* handle, int* reserved) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     if (const int rc = file.vfs->fault(Call::CheckReservedLock, file.role); rc != SQLITE_OK) {
         *reserved = 0;
         return rc;
@@ -893,6 +921,7 @@ int FaultVfs::Impl::checkReservedLock(sqlite3_file* handle, int* reserved) {
 
 int FaultVfs::Impl::fileControl(sqlite3_file* handle, int op, void* argument) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     if (const int rc = file.vfs->fault(Call::FileControl, file.role); rc != SQLITE_OK) {
         return rc;
     }
@@ -905,17 +934,20 @@ int FaultVfs::Impl::fileControl(sqlite3_file* handle, int op, void* argument) {
 
 int FaultVfs::Impl::sectorSize(sqlite3_file* handle) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     return file.disk->pMethods->xSectorSize(file.disk);
 }
 
 int FaultVfs::Impl::deviceCharacteristics(sqlite3_file* handle) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     return file.disk->pMethods->xDeviceCharacteristics(file.disk);
 }
 
 int FaultVfs::Impl::shmMap(sqlite3_file* handle, int region, int size, int extend,
                            void volatile** memory) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     if (const int rc = file.vfs->fault(Call::ShmMap, file.role); rc != SQLITE_OK) {
         *memory = nullptr;
         return rc;
@@ -925,6 +957,7 @@ int FaultVfs::Impl::shmMap(sqlite3_file* handle, int region, int size, int exten
 
 int FaultVfs::Impl::shmLock(sqlite3_file* handle, int offset, int count, int flags) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     const int failed = file.vfs->fault(Call::ShmLock, file.role);
     // An unlock is done whatever is reported, as for xUnlock.
     if (failed != SQLITE_OK && (flags & SQLITE_SHM_UNLOCK) == 0) {
@@ -936,12 +969,14 @@ int FaultVfs::Impl::shmLock(sqlite3_file* handle, int offset, int count, int fla
 
 void FaultVfs::Impl::shmBarrier(sqlite3_file* handle) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     file.vfs->fault(Call::ShmBarrier, file.role);
     file.disk->pMethods->xShmBarrier(file.disk);
 }
 
 int FaultVfs::Impl::shmUnmap(sqlite3_file* handle, int deleteFlag) {
     File& file = of(handle);
+    const std::scoped_lock held(file.vfs->mutex_);
     file.vfs->fault(Call::ShmUnmap, file.role);
     return file.disk->pMethods->xShmUnmap(file.disk, deleteFlag);
 }

@@ -38,9 +38,10 @@
 // keeps some writes keeps the folder's oldest changes, in the order they were made, as a
 // file system's journal does. The cache is written out when the FaultVfs ends.
 //
-// Limits: one thread; the files are not memory-mapped (a WAL's index is, by "unix"); every file
-// it counts is changed only through it while it lives; every connection is closed before
-// simulatePowerLoss() and before it ends.
+// Limits: calls from several threads are taken one at a time, in whatever order they come (a
+// fault then meets whichever thread makes the failAt-th call); the files are not memory-mapped (a
+// WAL's index is, by "unix"); every file it counts is changed only through it while it lives; every
+// connection is closed before simulatePowerLoss() and before it ends.
 #pragma once
 
 #include <chrono>
