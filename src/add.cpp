@@ -55,6 +55,9 @@ constexpr QStringView kFailureMessage = u"在添加过程中发生错误,请检�
 const QString kReplacedMessage =
     u"数据库文件 %1 已被另一个文件替换，这条笔记没有写入任何文件。主窗口现在显示的是新的文件；"
     "这条笔记还在这里，再按“%2”会把它作为一条新笔记写入新的文件。"_s;
+const QString kUnopenableMessage =
+    u"数据库文件 %1 已被另一个文件替换，这条笔记没有写入任何文件。新的文件现在无法打开；"
+    "这条笔记还在这里，再按“%2”会再试一次。"_s;
 const QString kMovedAwayMessage =
     u"找不到数据库文件 %1：它已被移走或删除，这条笔记没有写入任何文件。这条笔记还在这里；"
     "把文件放回原处后再按“%2”，就会写入它。"_s;
@@ -257,8 +260,18 @@ void Tad::BitBtn1Click() {
 
 QString Tad::fileGoneMessage(const store::FileReplaced& replaced) const {
     const QString button = BitBtn1->text().remove(u'&').section(u'(', 0, 0);
-    return (replaced.otherFileOpen() ? kReplacedMessage : kMovedAwayMessage)
-        .arg(QDir::toNativeSeparators(QString::fromStdString(replaced.path())), button);
+    const QString& message = [&replaced]() -> const QString& {
+        switch (replaced.now()) {
+            case store::FileReplaced::Now::OpenedInstead:
+                return kReplacedMessage;
+            case store::FileReplaced::Now::Unopenable:
+                return kUnopenableMessage;
+            case store::FileReplaced::Now::Nothing:
+                break;
+        }
+        return kMovedAwayMessage;
+    }();
+    return message.arg(QDir::toNativeSeparators(QString::fromStdString(replaced.path())), button);
 }
 
 void Tad::BitBtn2Click() {

@@ -30,6 +30,9 @@ Confirmed confirm(NoteTable& table, ConfirmMode mode, const BoxText& title,
             if (table.findTitle(titleText)) {
                 return Confirmed::Duplicate;
             }
+        } catch (const FileReplaced&) {
+            // Another file is at the path now, or none: the table has opened what is there.
+            throw;
         } catch (const StoreError&) {
             checkFailed = std::current_exception();
         }

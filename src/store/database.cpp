@@ -102,7 +102,8 @@ void Database::Close::operator()(sqlite3* db) const {
 Database::Database() : watch_(std::make_unique<Watch>()) {}
 Database::~Database() = default;
 
-std::unique_ptr<sqlite3, Database::Close> Database::openHandle(const std::string& path) {
+std::unique_ptr<sqlite3, Database::Close> Database::openHandle(const std::string& path,
+                                                               int busyTimeoutMs) {
     checkFileBeforeOpening(path);
 
     sqlite3* opened = nullptr;
@@ -115,7 +116,7 @@ std::unique_ptr<sqlite3, Database::Close> Database::openHandle(const std::string
         throwSqliteError(db.get(), rc, "无法打开数据库文件 " + path);
     }
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    sqlite3_busy_timeout(db.get(), busyTimeoutMs);
     defendAgainstTheFile(db.get(), path);
 
     // SQLite reads the header lazily; this makes a file that is not a database fail here.
@@ -191,14 +192,14 @@ void Database::watch() {
         watch_.get());
 }
 
-void Database::open(const std::string& path) {
+void Database::open(const std::string& path, int busyTimeoutMs) {
     close();
-    db_ = openHandle(path);
+    db_ = openHandle(path, busyTimeoutMs);
     // Just after SQLite has read the file through its own descriptor.
     identity_ = fileIdentityAt(path);
     watch();
     path_ = path;
-    busyTimeoutMs_ = kBusyTimeoutMs;
+    busyTimeoutMs_ = busyTimeoutMs;
 }
 
 bool Database::isFileAtPath() const {
@@ -214,18 +215,16 @@ bool Database::reopenIfNowWritable() {
         return false;
     }
     // The old handle closes once the statements prepared on it are finalised.
-    db_ = openHandle(path_);
+    db_ = openHandle(path_, busyTimeoutMs_);
     identity_ = fileIdentityAt(path_);
     watch();
-    sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
     return true;
 }
 
 void Database::reopen() {
-    db_ = openHandle(path_);
+    db_ = openHandle(path_, busyTimeoutMs_);
     identity_ = fileIdentityAt(path_);
     watch();
-    sqlite3_busy_timeout(db_.get(), busyTimeoutMs_);
 }
 
 bool Database::isIoError(const StoreError& error) {
@@ -234,10 +233,6 @@ bool Database::isIoError(const StoreError& error) {
 
 std::int64_t Database::lastInsertRowid() const {
     return sqlite3_last_insert_rowid(handle());
-}
-
-void Database::dropCachedPages() {
-    sqlite3_db_release_memory(handle());
 }
 
 std::int64_t Database::changes() const {

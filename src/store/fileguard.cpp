@@ -4,6 +4,7 @@
 
 #include "database.h"
 #include "notesfile.h"
+#include "statement.h"
 #include "storeerror.h"
 
 namespace store {
@@ -14,7 +15,6 @@ void FileGuard::fileOpened(bool counterWhole) {
 }
 
 void FileGuard::forget() noexcept {
-    readsStamp_.reset();
     stamp_.reset();
 }
 
@@ -22,18 +22,19 @@ bool FileGuard::fileReplaced() {
     return !connection_.isFileAtPath() || (stamp_ && readStamp() != stamp_);
 }
 
-// The stamp of the file at the path, read from the disk; none for a file whose counter has no
-// stamp; the one it had when it cannot be read now (the write that follows meets the same
-// failure).
+// The stamp of the file at the path, read from the disk over a connection of its own: the
+// table's connection would read a file copied over its own in place through the schema it has
+// cached when the two files' counters agree, at pages the copy holds other things in. None for
+// a file whose counter has no stamp; the one it had when it cannot be read now, another
+// program's lock included, which is not waited for here: the operation that follows waits for
+// it, or meets the same failure.
 std::optional<std::int64_t> FileGuard::readStamp() {
     try {
-        if (!readsStamp_) {
-            readsStamp_.emplace(connection_.handle(), "SELECT " + std::string(kFileStampField) +
-                                                          " FROM " + std::string(kRowCounterTable));
-        }
-        connection_.dropCachedPages();
-        ResetGuard reset(*readsStamp_);
-        return readsStamp_->step() ? std::optional(readsStamp_->int64(0)) : std::nullopt;
+        Database probe;
+        probe.open(connection_.path(), 0);
+        Statement stamp(probe.handle(), "SELECT " + std::string(kFileStampField) + " FROM " +
+                                            std::string(kRowCounterTable));
+        return stamp.step() ? std::optional(stamp.int64(0)) : std::nullopt;
     } catch (const StoreError&) {
         return stamp_;
     }
@@ -52,8 +53,6 @@ bool FileGuard::reconnectForWriting() {
     } else if (!connection_.reopenIfNowWritable()) {
         return false;
     }
-    // Prepared on the old handle, which closes once it is finalised.
-    readsStamp_.reset();
     return true;
 }
 

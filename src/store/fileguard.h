@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "statement.h"
-
 namespace store {
 
 class Database;
@@ -41,7 +39,6 @@ private:
     Database& connection_;
     // The file's stamp as read when it was opened; none for a file without a whole counter.
     std::optional<std::int64_t> stamp_;
-    std::optional<Statement> readsStamp_;
     bool reopenBeforeWriting_ = false;
 };
 

@@ -481,6 +481,10 @@ std::optional<std::string> NoteTable::pendingText(int field) const {
 
 bool NoteTable::findTitle(std::string_view title) {
     requireOpen();
+    // The add's duplicate check is the first step of its write: another file copied over this
+    // one in place, its change counter by chance the same, would otherwise be read through
+    // this file's cached pages and taken for a damaged file.
+    requireFileAtPath();
     requireLookAtFile();
     refreshIfChangedElsewhere();
     settle();
@@ -642,10 +646,11 @@ void NoteTable::reopenReplacedFile() {
     } catch (const StoreError& error) {
         connection_.close();
         notify([](TableObserver& o) { o.fileReopened(); });
-        throw FileReplaced("数据库文件 " + path +
-                               " 已被另一个文件替换或已被移走，没有写入任何内容。" +
-                               "新的文件无法打开：" + error.what(),
-                           path, false);
+        throw FileReplaced(
+            "数据库文件 " + path + " 已被另一个文件替换或已被移走，没有写入任何内容。" +
+                "新的文件无法打开：" + error.what(),
+            path,
+            fileIdentityAt(path) ? FileReplaced::Now::Unopenable : FileReplaced::Now::Nothing);
     }
     if (hadPending) {
         keepPendingAsNew(pending);
@@ -654,7 +659,7 @@ void NoteTable::reopenReplacedFile() {
     throw FileReplaced(
         "数据库文件 " + path +
             " 已被另一个文件替换，没有写入任何内容。现在显示的是这个新的文件，请查看后再试",
-        path, true);
+        path, FileReplaced::Now::OpenedInstead);
 }
 
 // The pending record's values by field name: what was assigned and, for a change, the note's

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,30 @@ TEST_F(ReplacedFileTest, SearchAnswersOnlyFromTheFileShown) {
     EXPECT_EQ(program.dialogs.shown().size(), 1u);
     EXPECT_EQ(program.main().notes().currentRow(), 1);
     program.search().windowHandle()->close();
+}
+
+// Replaced by a file that is no notes file: the editor says another file is there that cannot
+// be opened, not that none is, and keeps the note to try again.
+TEST_F(ReplacedFileTest, ReplacedByAFileThatCannotBeOpenedIsToldSo) {
+    program.openEditor(Mode::Add);
+    retype(program.editorTitle(), QString::fromUtf8("新的"));
+    retype(program.editorContent(), QString::fromUtf8("我写的"));
+    move(program.databasePath(), backup());
+    {
+        std::ofstream text(other(), std::ios::trunc);
+        text << "这不是笔记文件\n";
+    }
+    move(other(), program.databasePath());
+    click(program.inEditor("BitBtn1"));
+
+    ASSERT_EQ(program.dialogs.shown().size(), 1u);
+    const std::string told = program.dialogs.shown()[0].text.toStdString();
+    EXPECT_THAT(told, HasSubstr("已被另一个文件替换"));
+    EXPECT_THAT(told, HasSubstr("新的文件现在无法打开"));
+    EXPECT_THAT(told, testing::Not(HasSubstr("找不到")));
+    EXPECT_TRUE(program.editor().isVisible());
+    EXPECT_EQ(program.editorContent().toPlainText(), QString::fromUtf8("我写的"));
+    EXPECT_EQ(notesIn(backup()), kShown);
 }
 
 // Moved away with nothing in its place: the write is refused naming what is wrong, and the

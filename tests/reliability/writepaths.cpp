@@ -9,10 +9,14 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "Unit1.h"
 #include "add.h"
+#include "filebytes.h"
 #include "folder.h"
 #include "importerror.h"
 #include "importtool.h"
@@ -342,6 +346,62 @@ void openLastThenOtherProgramDeletesIt(WriteRun& run) {
         .exec("PRAGMA synchronous = EXTRA; DELETE FROM c WHERE rowid = (SELECT max(rowid) FROM c)");
 }
 
+// The editor open on a new note, then another notes file's bytes written over c.mdb in place,
+// as `cp other.mdb c.mdb` does: the same file on the disk, holding another file's notes. The
+// program's own writes are all on the disk by then, so its cache holds nothing to lose.
+const std::vector<Note> kCopiedNotes = {{"复制来的一", "一"}, {"复制来的二", "二"}};
+
+void openForAddThenCopyOver(WriteRun& run) {
+    openForAdd(run);
+    const std::string other = (run.folder / "other.mdb").string();
+    testsupport::makeNotesFile(other, kCopiedNotes);
+    std::ifstream from(other, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(from)), {});
+    // With the same change counter SQLite takes the copy for the file it has cached.
+    EXPECT_EQ(bytes.substr(24, 4),
+              testsupport::fileBytes(run.databasePath()).value_or("").substr(24, 4))
+        << "the two files' change counters differ: SQLite would see the copy itself";
+    std::ofstream(run.databasePath(), std::ios::binary | std::ios::trunc) << bytes;
+    std::filesystem::remove(other);
+}
+
+// The first confirm finds another file at the path and says so, writing nothing; the user
+// confirms again and the note goes into the file now shown. Done: "添加成功!" and the editor
+// gone. Failed: a failure message, or the copy could not be opened when it was found; the
+// editor keeps its text.
+Told confirmAddOverACopy(WriteRun& run) {
+    RunningProgram& program = *run.program;
+    const QString title = program.titleBox().text();
+    const QString content = program.contentBox().toPlainText();
+    const auto confirmOnce = [&] {
+        const std::size_t boxesBefore = program.dialogs.shown().size();
+        testsupport::click(program.inEditor("BitBtn1"));
+        QCoreApplication::processEvents();
+        return boxesSince(program, boxesBefore);
+    };
+    const auto told = [](const Entry& box, const char* words) {
+        return box.text.contains(QString::fromUtf8(words));
+    };
+    std::vector<Entry> boxes = confirmOnce();
+    if (boxes.size() == 1 && told(boxes.front(), "主窗口现在显示的是新的文件")) {
+        EXPECT_TRUE(program.editor().isVisible());
+        boxes = confirmOnce();
+    }
+    if (boxes == std::vector<Entry>{message(kAdded)}) {
+        EXPECT_FALSE(program.editor().isVisible());
+        EXPECT_TRUE(program.main().isVisible());
+        return Told::Done;
+    }
+    EXPECT_THAT(boxes, ElementsAre(testing::AnyOf(testing::Truly(isWriteFailure),
+                                                  testing::Truly([&](const Entry& box) {
+                                                      return told(box, "新的文件现在无法打开");
+                                                  }))));
+    EXPECT_TRUE(program.editor().isVisible()) << "the editor closed after a failed write";
+    EXPECT_EQ(program.titleBox().text(), title);
+    EXPECT_EQ(program.contentBox().toPlainText(), content);
+    return Told::Failed;
+}
+
 // After the power cut the note is gone, deleted by the other program: the user writes it
 // again as a new one.
 Told addKeptNoteAgain(WriteRun& run) {
@@ -567,6 +627,8 @@ const std::vector<WritePath>& writePaths() {
         {"delete", makeStartingFile, standOnTarget, deleteTarget, nullptr, true},
         {"deleteAll", makeStartingFile, startIfNotRunning, deleteAll, nullptr, true},
         {"counterCreation", makeFileWithoutCounter, nothingBefore, startProgram, nullptr, false},
+        {"addOverACopyInPlace", makeStartingFile, openForAddThenCopyOver, confirmAddOverACopy,
+         nullptr, true},
         {"keptAsNewNote", makeStartingFile, openLastThenOtherProgramDeletesIt,
          confirmModifyOfAGoneNote, addKeptNoteAgain, true},
         {"importJet", noFile, nothingBefore, importNotes, nullptr, true},

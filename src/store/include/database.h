@@ -38,7 +38,8 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    void open(const std::string& path);
+    // Waiting for another program's lock at most busyTimeoutMs, the opening's first read too.
+    void open(const std::string& path, int busyTimeoutMs = kBusyTimeoutMs);
     void close() noexcept;
     bool isOpen() const noexcept { return db_ != nullptr; }
     const std::string& path() const noexcept { return path_; }
@@ -79,11 +80,6 @@ public:
     // Until the connection is opened again; a WaitLimit that ends brings this back.
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const noexcept { return busyTimeoutMs_; }
-
-    // Lets go of the pages SQLite keeps of the file: the next statement reads it from the disk.
-    // SQLite trusts them while the file's change counter is as it was, which a file copied
-    // over this one in place may match.
-    void dropCachedPages();
 
     // Rows the last write changed.
     std::int64_t changes() const;
@@ -133,7 +129,7 @@ private:
     // What the connection's progress handler looks at: a stop requested, or the time limit.
     struct Watch;
 
-    static std::unique_ptr<sqlite3, Close> openHandle(const std::string& path);
+    static std::unique_ptr<sqlite3, Close> openHandle(const std::string& path, int busyTimeoutMs);
     void watch();
     bool failedAfterCommit(int resultCode) noexcept;
 

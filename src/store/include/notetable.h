@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,17 +67,18 @@ public:
 // values as they were shown; when the new file cannot be opened the table is closed.
 class FileReplaced final : public StoreError {
 public:
-    FileReplaced(const std::string& message, std::string path, bool otherFileOpen)
-        : StoreError(message), path_(std::move(path)), otherFileOpen_(otherFileOpen) {}
+    // What is at the path now.
+    enum class Now { OpenedInstead, Nothing, Unopenable };
+
+    FileReplaced(const std::string& message, std::string path, Now now)
+        : StoreError(message), path_(std::move(path)), now_(now) {}
 
     const std::string& path() const noexcept { return path_; }
-    // Whether the table opened the file now at the path; false when there is none it can open
-    // (the file was moved away or deleted).
-    bool otherFileOpen() const noexcept { return otherFileOpen_; }
+    Now now() const noexcept { return now_; }
 
 private:
     std::string path_;
-    bool otherFileOpen_;
+    Now now_;
 };
 
 // Told of every change, after the table has made it. Rows are 0-based.
