@@ -24,6 +24,7 @@ constexpr QStringView kDeleting = u"正在删除...";
 constexpr QStringView kSearching = u"正在查找...";
 constexpr QStringView kCounting = u"正在统计笔记...";
 constexpr QStringView kReading = u"正在读取这条笔记...";
+constexpr QStringView kWriting = u"正在写入这条笔记...";
 constexpr QStringView kStop = u"取消";
 
 // How often the bar shows how far the work is.
@@ -140,6 +141,8 @@ QString ProgressWindow::label(store::WorkKind kind) {
             return kSearching.toString();
         case store::WorkKind::Read:
             return kReading.toString();
+        case store::WorkKind::Write:
+            return kWriting.toString();
         case store::WorkKind::Count:
             break;
     }

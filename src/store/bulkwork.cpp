@@ -161,6 +161,11 @@ void BulkWork::deleteInBatches(Database& writer, const TableSchema& schema,
     }
 }
 
+void BulkWork::runOnTableConnection(WorkKind kind, const std::function<void()>& work) {
+    WorkProgress progress(0);
+    run(kind, false, progress, work);
+}
+
 bool BulkWork::rebuildCounter(const std::string& rowid, int waitMs) {
     WorkProgress progress(0);
     bool rebuilt = false;

@@ -1,7 +1,8 @@
 // The table's long work - the search's scan, deleting every note, giving a file its note
-// counter - each over a connection of its own to the same file, run by the work runner, which
-// may show how far it is and take a stop. While one runs the table is busy: the windows' other
-// requests are refused rather than read half way through it.
+// counter - each over a connection of its own to the same file, and the write of a large note
+// over the table's, run by the work runner, which may show how far it is and take a stop.
+// While one runs the table is busy: the windows' other requests are refused rather than read
+// half way through it.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,9 @@ public:
     // Every row of the table deleted in one transaction; true when the disk reported an error
     // after the commit (the rows are gone, but a power cut may bring them back).
     bool deleteAll(const TableSchema& schema, WorkProgress& progress);
+    // Work of the table's own over its own connection - the write of a note of many megabytes -
+    // run by the runner as long work, which cannot be stopped once begun.
+    void runOnTableConnection(WorkKind kind, const std::function<void()>& work);
     // The whole note counter for the table whose rows `rowid` names, waiting at most waitMs
     // for another program's lock; false when the file cannot take it now.
     bool rebuildCounter(const std::string& rowid, int waitMs);

@@ -773,11 +773,11 @@ void NoteTable::postNew() {
         rowidAt(count() - 1);
     }
     std::int64_t rowid = 0;
-    {
+    write([&] {
         Transaction transaction(connection_, Transaction::Kind::Immediate);
         rowid = statements_->checked.insert(assigned, pending_->values);
         transaction.commit();
-    }
+    });
     const std::uint32_t hash = pendingTitleHash();
     pending_.reset();
     hidePendingRow();
@@ -799,6 +799,17 @@ void NoteTable::postNew() {
     current_ = row <= current_ ? current_ + 1 : current_;
     notify([row](TableObserver& o) { o.rowsInserted(row, 1); });
     setCurrent(row);
+}
+
+// A write of many megabytes (SQLite takes about a second for a hundred) runs as long work, so
+// that the windows stay alive while it is written and synced: the table is busy until it
+// ends. What the table keeps of it changes after it, on the caller's thread.
+void NoteTable::write(const std::function<void()>& transaction) {
+    if (pending_->boundBytes() >= kWriteApartBytes) {
+        bulk_->runOnTableConnection(WorkKind::Write, transaction);
+    } else {
+        transaction();
+    }
 }
 
 // The record as the windows show it: taken when a change first needs it.
@@ -824,27 +835,30 @@ Posted NoteTable::postChange() {
     takeShownValues();
     const RecordValues& shown = *pending_->shown;
     const std::int64_t seenAt = pending_->rowid;
-    // One transaction: what is found as shown is what is written.
-    Transaction transaction(connection_, Transaction::Kind::Immediate);
-    // With nothing assigned nothing is written, as long as the file still holds what was shown.
-    const bool inPlace =
-        assigned.empty() ? readRecord(seenAt) == shown : updateShown(seenAt, assigned);
+    bool inPlace = false;
     std::optional<std::int64_t> written = seenAt;
     Posted posted = Posted::AsShown;
-    if (!inPlace) {
-        written = statements_->checked.rowidShowing(shown);
-        // Found as shown, yet the update changed nothing: the file's schema skipped it.
-        if (written && !assigned.empty() && !updateShown(*written, assigned)) {
-            throw WriteChangedBySchema();
+    write([&] {
+        // One transaction: what is found as shown is what is written.
+        Transaction transaction(connection_, Transaction::Kind::Immediate);
+        // With nothing assigned nothing is written, as long as the file still holds what was
+        // shown.
+        inPlace = assigned.empty() ? readRecord(seenAt) == shown : updateShown(seenAt, assigned);
+        if (!inPlace) {
+            written = statements_->checked.rowidShowing(shown);
+            // Found as shown, yet the update changed nothing: the file's schema skipped it.
+            if (written && !assigned.empty() && !updateShown(*written, assigned)) {
+                throw WriteChangedBySchema();
+            }
+            // A record never read and gone, with nothing assigned, leaves nothing to keep.
+            const bool anythingToKeep = !assigned.empty() || CheckedWrites::holdsAnyValue(shown);
+            if (!written && anythingToKeep) {
+                written = insertAsShownWithChange();
+                posted = Posted::AsNewNote;
+            }
         }
-        // A record never read and gone, with nothing assigned, leaves nothing to keep.
-        const bool anythingToKeep = !assigned.empty() || CheckedWrites::holdsAnyValue(shown);
-        if (!written && anythingToKeep) {
-            written = insertAsShownWithChange();
-            posted = Posted::AsNewNote;
-        }
-    }
-    transaction.commit();
+        transaction.commit();
+    });
     const bool titleChanged =
         pending_->values[static_cast<std::size_t>(schema_->titleField)].has_value();
     const std::uint32_t hash = pendingTitleHash();

@@ -268,6 +268,9 @@ private:
     int charactersFor(int field);
     void postNew();
     Posted postChange();
+    void write(const std::function<void()>& transaction);
+    // A write that binds this much runs as long work.
+    static constexpr std::size_t kWriteApartBytes = 4 * 1024 * 1024;
     void startPending(bool isNew);
     void takeShownValues();
     bool updateShown(std::int64_t rowid, const std::vector<int>& assigned);
