@@ -341,4 +341,72 @@ TEST(LongWorkTest, QuickWorkShowsNoWindow) {
                             Entry{Kind::Message, QString::fromUtf8(texts::kAllDeleted)}));
 }
 
+// The confirm of a note of megabytes writes it behind the progress window, which says so and
+// cannot be stopped: another program's lock holds the write up until the window is there,
+// then lets it go. The note is written whole; with the lock kept past the write's wait, the
+// write fails as any does, the editor keeping its text and the file its note.
+struct LargeWriteCase {
+    const char* name;
+    bool lockLetGo;
+};
+
+void PrintTo(const LargeWriteCase& each, std::ostream* out) {
+    *out << each.name;
+}
+
+class LargeWriteTest : public testing::TestWithParam<LargeWriteCase> {};
+
+TEST_P(LargeWriteTest, GoesBehindTheProgressWindow) {
+    const std::string large(5'000'000, 'x');
+    const auto program = programOver({{"小", "small"}, {"大", large}});
+    pressKey(Qt::Key_Down);
+    click(program->inMain("btnedit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program->editor().isVisible(); }, 20'000));
+    testsupport::retype(program->editorTitle(), QString::fromUtf8("大的"));
+
+    program->main().notes().database().setBusyTimeout(1000);
+    SqliteFile other(program->databasePath());
+    other.exec("BEGIN IMMEDIATE");
+    bool stillUpAfterEsc = false;
+    ProgressWatch watch(
+        [&](QProgressDialog& dialog) {
+            pressKey(Qt::Key_Escape);
+            stillUpAfterEsc = dialog.isVisible();
+            if (GetParam().lockLetGo) {
+                other.exec("ROLLBACK");
+            }
+        },
+        [](QProgressDialog& dialog) {
+            return dialog.labelText() == QString::fromUtf8("正在写入这条笔记...");
+        });
+    click(program->inEditor("BitBtn1"));
+    if (!GetParam().lockLetGo) {
+        other.exec("ROLLBACK");
+    }
+
+    EXPECT_TRUE(watch.shown);
+    EXPECT_EQ(watch.label, QString::fromUtf8("正在写入这条笔记..."));
+    EXPECT_FALSE(watch.stopButton);
+    EXPECT_TRUE(stillUpAfterEsc);
+    if (GetParam().lockLetGo) {
+        EXPECT_THAT(program->dialogs.shown(),
+                    ElementsAre(Entry{Kind::Message, QString::fromUtf8(texts::kModified)}));
+        EXPECT_EQ(program->fileNotes(), (std::vector<Note>{{"小", "small"}, {"大的", large}}));
+        EXPECT_FALSE(program->editor().isVisible());
+    } else {
+        EXPECT_THAT(
+            program->dialogs.shown(),
+            ElementsAre(Entry{Kind::Message, QString::fromStdString(
+                                                 texts::writeFailedBecause(texts::kBecauseBusy))}));
+        EXPECT_EQ(program->fileNotes(), (std::vector<Note>{{"小", "small"}, {"大", large}}));
+        EXPECT_TRUE(program->editor().isVisible());
+        EXPECT_EQ(program->editorTitle().text(), QString::fromUtf8("大的"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, LargeWriteTest,
+                         testing::Values(LargeWriteCase{"LetGoOnceTheWindowIsUp", true},
+                                         LargeWriteCase{"KeptPastTheWait", false}),
+                         testsupport::CaseName());
+
 }  // namespace
