@@ -136,6 +136,7 @@ int barValue(const store::WorkProgress& progress) {
 QString ProgressWindow::label(store::WorkKind kind) {
     switch (kind) {
         case store::WorkKind::DeleteAll:
+        case store::WorkKind::Delete:
             return kDeleting.toString();
         case store::WorkKind::Search:
             return kSearching.toString();

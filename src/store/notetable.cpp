@@ -773,7 +773,7 @@ void NoteTable::postNew() {
         rowidAt(count() - 1);
     }
     std::int64_t rowid = 0;
-    write([&] {
+    write(WorkKind::Write, pending_->boundBytes(), [&] {
         Transaction transaction(connection_, Transaction::Kind::Immediate);
         rowid = statements_->checked.insert(assigned, pending_->values);
         transaction.commit();
@@ -801,12 +801,12 @@ void NoteTable::postNew() {
     setCurrent(row);
 }
 
-// A write of many megabytes (SQLite takes about a second for a hundred) runs as long work, so
-// that the windows stay alive while it is written and synced: the table is busy until it
-// ends. What the table keeps of it changes after it, on the caller's thread.
-void NoteTable::write(const std::function<void()>& transaction) {
-    if (pending_->boundBytes() >= kWriteApartBytes) {
-        bulk_->runOnTableConnection(WorkKind::Write, transaction);
+// A write of many megabytes (SQLite takes about a second for a hundred, longer on a slow disk)
+// runs as long work, so that the windows stay alive while it is written and synced: the table
+// is busy until it ends. What the table keeps of it changes after it, on the caller's thread.
+void NoteTable::write(WorkKind kind, std::size_t bytes, const std::function<void()>& transaction) {
+    if (bytes >= kWriteApartBytes) {
+        bulk_->runOnTableConnection(kind, transaction);
     } else {
         transaction();
     }
@@ -838,7 +838,7 @@ Posted NoteTable::postChange() {
     bool inPlace = false;
     std::optional<std::int64_t> written = seenAt;
     Posted posted = Posted::AsShown;
-    write([&] {
+    write(WorkKind::Write, pending_->boundBytes(), [&] {
         // One transaction: what is found as shown is what is written.
         Transaction transaction(connection_, Transaction::Kind::Immediate);
         // With nothing assigned nothing is written, as long as the file still holds what was
@@ -954,12 +954,14 @@ void NoteTable::remove(const ShownRecord& shown) {
     std::optional<NotAsShown> notAsShown;
     try {
         reconnectForWriting();
-        Transaction transaction(connection_, Transaction::Kind::Immediate);
-        // Deleted only while the file holds it as it was shown.
-        if (!statements_->checked.deleteShown(shown.rowid, shown.values)) {
-            notAsShown = removeNotAsShown(shown.rowid, shown.values);
-        }
-        transaction.commit();
+        write(WorkKind::Delete, boundBytes(shown.values), [&] {
+            Transaction transaction(connection_, Transaction::Kind::Immediate);
+            // Deleted only while the file holds it as it was shown.
+            if (!statements_->checked.deleteShown(shown.rowid, shown.values)) {
+                notAsShown = removeNotAsShown(shown.rowid, shown.values);
+            }
+            transaction.commit();
+        });
     } catch (const StoreError& error) {
         failWriteReopening(error);
     }

@@ -30,13 +30,7 @@ struct PendingRecord {
 
     // What a write of it binds: the values assigned and, for a change, those it was shown with.
     std::size_t boundBytes() const {
-        std::size_t bytes = 0;
-        for (const RecordValues* each : {&values, shown ? &*shown : nullptr}) {
-            for (std::size_t i = 0; each != nullptr && i < each->size(); ++i) {
-                bytes += (*each)[i] ? (*each)[i]->size() : 0;
-            }
-        }
-        return bytes;
+        return store::boundBytes(values) + (shown ? store::boundBytes(*shown) : 0);
     }
 
     std::vector<int> assignedFields() const {

@@ -409,4 +409,26 @@ INSTANTIATE_TEST_SUITE_P(Locks, LargeWriteTest,
                                          LargeWriteCase{"KeptPastTheWait", false}),
                          testsupport::CaseName());
 
+// The delete of a note of megabytes goes behind the progress window too, once the question
+// is answered: another program's lock holds it up until the window is there.
+TEST(LongWorkTest, ADeleteOfANoteOfMegabytesGoesBehindTheProgressWindow) {
+    const std::string large(5'000'000, 'x');
+    const auto program = programOver({{"小", "small"}, {"大", large}});
+    pressKey(Qt::Key_Down);
+    program->main().notes().database().setBusyTimeout(1000);
+    SqliteFile other(program->databasePath());
+    other.exec("BEGIN IMMEDIATE");
+    ProgressWatch watch([&](QProgressDialog&) { other.exec("ROLLBACK"); });
+    program->dialogs.answerNext(true);
+    click(program->inMain("btndel"));
+
+    EXPECT_TRUE(watch.shown);
+    EXPECT_EQ(watch.label, QString::fromUtf8("正在删除..."));
+    EXPECT_FALSE(watch.stopButton);
+    EXPECT_THAT(program->dialogs.shown(),
+                ElementsAre(Entry{Kind::Confirm, QString::fromStdString(texts::askDelete("大"))},
+                            Entry{Kind::Message, QString::fromUtf8(texts::kDeleted)}));
+    EXPECT_EQ(program->fileNotes(), (std::vector<Note>{{"小", "small"}}));
+}
+
 }  // namespace

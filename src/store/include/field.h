@@ -2,6 +2,7 @@
 // and a field's value as the grid needs it. Shared by the table and the parts it is made of.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,15 @@ struct Field {
 
 // A record's values by field, as the file holds them: none for NULL.
 using RecordValues = std::vector<std::optional<std::string>>;
+
+// The bytes of a record's values, as a statement binds them.
+inline std::size_t boundBytes(const RecordValues& values) {
+    std::size_t bytes = 0;
+    for (const std::optional<std::string>& value : values) {
+        bytes += value ? value->size() : 0;
+    }
+    return bytes;
+}
 
 // A field's value as the grid needs it: what kind of value it is, and the text of a text or
 // number. A long text is not read: the grid shows only whether it is there.

@@ -14,7 +14,7 @@
 
 namespace store {
 
-enum class WorkKind { DeleteAll, Search, Count, Read, Write };
+enum class WorkKind { DeleteAll, Delete, Search, Count, Read, Write };
 
 // How far the work is and whether it is to stop, shared by the thread that does it and the
 // one that waits for it.

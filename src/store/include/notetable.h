@@ -268,7 +268,7 @@ private:
     int charactersFor(int field);
     void postNew();
     Posted postChange();
-    void write(const std::function<void()>& transaction);
+    void write(WorkKind kind, std::size_t bytes, const std::function<void()>& transaction);
     // A write that binds this much runs as long work.
     static constexpr std::size_t kWriteApartBytes = 4 * 1024 * 1024;
     void startPending(bool isNew);
