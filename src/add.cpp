@@ -33,6 +33,8 @@ using namespace Qt::StringLiterals;
 constexpr QSize kClientSize(405, 407);
 // The title box takes at most this many bytes of GB2312 text as the user types.
 constexpr qsizetype kTitleMaxBytes = 50;
+// A content of this many characters or more is converted for the store as long work.
+constexpr qsizetype kConvertApartCharacters = 1024 * 1024;
 
 // What a screen reader calls the boxes; the labels beside them are not tied to them.
 constexpr auto kTitleAccessibleName = u"题目";
@@ -231,10 +233,10 @@ void Tad::BitBtn1Click() {
             return;
         }
         const bool addMode = BitBtn1->text() == QStringView(kAddCaption);
-        const store::Confirmed confirmed = store::confirm(
-            notes_, addMode ? store::ConfirmMode::Add : store::ConfirmMode::Modify,
-            {[&] { return notetext::toStore(title); }, title != filledTitle_},
-            {[&] { return notetext::linesStored(content); }, content != filledContent_});
+        const store::Confirmed confirmed =
+            store::confirm(notes_, addMode ? store::ConfirmMode::Add : store::ConfirmMode::Modify,
+                           {[&] { return notetext::toStore(title); }, title != filledTitle_},
+                           {[&] { return storedContent(content); }, content != filledContent_});
         if (confirmed == store::Confirmed::Duplicate) {
             dialogs_.message(kDuplicateMessage.toString());
             return;
@@ -256,6 +258,17 @@ void Tad::BitBtn1Click() {
         const QString cause = writeFailureCause(failure);
         dialogs_.message(kFailureMessage.toString() + (cause.isEmpty() ? u""_s : u'\n' + cause));
     }
+}
+
+// The box's text as the store keeps it. That of a note of megabytes is converted as long work,
+// the windows alive meanwhile: a hundred megabytes take about 0.2 s.
+std::string Tad::storedContent(const QString& content) {
+    if (content.size() < kConvertApartCharacters) {
+        return notetext::linesStored(content);
+    }
+    std::string stored;
+    notes_.runAsLongWork(store::WorkKind::Write, [&] { stored = notetext::linesStored(content); });
+    return stored;
 }
 
 QString Tad::fileGoneMessage(const store::FileReplaced& replaced) const {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 #include "dialogs.h"
 
@@ -80,6 +81,7 @@ private:
     void showInMode(const char16_t* caption);
     QString fileGoneMessage(const store::FileReplaced& replaced) const;
     void emptyBoxes();
+    std::string storedContent(const QString& content);
 
     platform::Dialogs& dialogs_;
     store::NoteTable& notes_;

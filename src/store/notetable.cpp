@@ -812,6 +812,11 @@ void NoteTable::write(WorkKind kind, std::size_t bytes, const std::function<void
     }
 }
 
+void NoteTable::runAsLongWork(WorkKind kind, const std::function<void()>& work) {
+    requireOpen();
+    bulk_->runOnTableConnection(kind, work);
+}
+
 // The record as the windows show it: taken when a change first needs it.
 void NoteTable::takeShownValues() {
     if (!pending_->shown) {

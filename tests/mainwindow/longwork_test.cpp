@@ -348,6 +348,8 @@ TEST(LongWorkTest, QuickWorkShowsNoWindow) {
 struct LargeWriteCase {
     const char* name;
     bool lockLetGo;
+    // A letter typed at the end of the content too, which is then converted and written.
+    bool contentTyped;
 };
 
 void PrintTo(const LargeWriteCase& each, std::ostream* out) {
@@ -363,6 +365,12 @@ TEST_P(LargeWriteTest, GoesBehindTheProgressWindow) {
     click(program->inMain("btnedit"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return program->editor().isVisible(); }, 20'000));
     testsupport::retype(program->editorTitle(), QString::fromUtf8("大的"));
+    const std::string written = GetParam().contentTyped ? large + "y" : large;
+    if (GetParam().contentTyped) {
+        testsupport::clickInto(program->editorContent());
+        pressKey(Qt::Key_End, Qt::ControlModifier);
+        testsupport::typeKeys(QStringLiteral("y"));
+    }
 
     program->main().notes().database().setBusyTimeout(1000);
     SqliteFile other(program->databasePath());
@@ -391,7 +399,7 @@ TEST_P(LargeWriteTest, GoesBehindTheProgressWindow) {
     if (GetParam().lockLetGo) {
         EXPECT_THAT(program->dialogs.shown(),
                     ElementsAre(Entry{Kind::Message, QString::fromUtf8(texts::kModified)}));
-        EXPECT_EQ(program->fileNotes(), (std::vector<Note>{{"小", "small"}, {"大的", large}}));
+        EXPECT_EQ(program->fileNotes(), (std::vector<Note>{{"小", "small"}, {"大的", written}}));
         EXPECT_FALSE(program->editor().isVisible());
     } else {
         EXPECT_THAT(
@@ -405,8 +413,9 @@ TEST_P(LargeWriteTest, GoesBehindTheProgressWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, LargeWriteTest,
-                         testing::Values(LargeWriteCase{"LetGoOnceTheWindowIsUp", true},
-                                         LargeWriteCase{"KeptPastTheWait", false}),
+                         testing::Values(LargeWriteCase{"LetGoOnceTheWindowIsUp", true, false},
+                                         LargeWriteCase{"ContentTypedInToo", true, true},
+                                         LargeWriteCase{"KeptPastTheWait", false, false}),
                          testsupport::CaseName());
 
 // The delete of a note of megabytes goes behind the progress window too, once the question

@@ -232,6 +232,9 @@ public:
     // on the calling thread, when none is given. While it runs, the table is busy: every
     // operation on it fails at once, and it does not look for other programs' changes.
     void setWorkRunner(WorkRunner* runner);
+    // Work of the caller's for a write to come - converting a note of many megabytes to the
+    // form it is stored in - run as the table's long work is, which cannot be stopped.
+    void runAsLongWork(WorkKind kind, const std::function<void()>& work);
 
     void addObserver(TableObserver* observer);
     void removeObserver(TableObserver* observer);
