@@ -355,8 +355,7 @@ void openForAddThenCopyOver(WriteRun& run) {
     openForAdd(run);
     const std::string other = (run.folder / "other.mdb").string();
     testsupport::makeNotesFile(other, kCopiedNotes);
-    std::ifstream from(other, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(from)), {});
+    const std::string bytes = testsupport::fileBytes(other).value_or("");
     // With the same change counter SQLite takes the copy for the file it has cached.
     EXPECT_EQ(bytes.substr(24, 4),
               testsupport::fileBytes(run.databasePath()).value_or("").substr(24, 4))
