@@ -136,8 +136,8 @@ bool BulkWork::deleteAll(const TableSchema& schema, WorkProgress& progress) {
 // unwritten they are not journalled either, so a file larger than the disk's free room can be
 // emptied in a moment; the deleted text stays in those pages until SQLite uses them again.
 bool BulkWork::emptyAtOnce(Database& writer, const TableSchema& schema, WorkProgress& progress) {
-    writer.exec("PRAGMA secure_delete = FAST");
     return emptyWithoutTriggers(writer, schema.rowid, [&] {
+        writer.exec("PRAGMA secure_delete = FAST");
         writer.exec(schema.deleteEveryRow().c_str());
         progress.advance(writer.changes());
     });

@@ -256,6 +256,29 @@ TEST_F(NoteTableTest, RemoveAllEmptiesTheFile) {
     EXPECT_TRUE(fileNotes().empty());
 }
 
+// Where SQLite overwrites what it deletes, as built here, a table with a trigger of its own,
+// emptied a row at a time, keeps nothing of its notes in the file: only emptying at once leaves
+// the freed pages as they were.
+TEST_F(NoteTableTest, RemoveAllRowByRowLeavesNoDeletedTextInTheFile) {
+    if (SqliteFile(dir.file("probe.mdb")).query("PRAGMA secure_delete").at(0).at(0) != "1") {
+        GTEST_SKIP() << "this SQLite does not overwrite what it deletes";
+    }
+    std::string secret;
+    while (secret.size() < 20'000) {
+        secret += "不该留下的内容";
+    }
+    openWith({{"a", secret}, {"b", "2"}});
+    table1.close();
+    ado.close();
+    SqliteFile(path()).exec("CREATE TRIGGER watched AFTER DELETE ON c BEGIN SELECT 1; END");
+    ado.open(path());
+    table1.open();
+    table1.removeAll();
+    EXPECT_EQ(table1.count(), 0);
+    EXPECT_EQ(testsupport::fileBytes(path()).value_or("").find("不该留下的内容"),
+              std::string::npos);
+}
+
 TEST_F(NoteTableTest, FindContainingScansOneFieldFromARow) {
     openWith({{"xabcx", "内容一"}, {"abc", "第二个内容"}, {"ABC", "三"}});
     EXPECT_EQ(table1.findContaining(0, "abc", 0), 0);
