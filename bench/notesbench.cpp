@@ -505,6 +505,31 @@ void addFigure(Runner& runner, const Paths& paths) {
         [](benchmark::internal::Benchmark* b) { b->Iterations(10)->UseRealTime(); });
 }
 
+// DELETE FROM c on a fresh copy of the source each round, the file as it is or its table
+// without the counter's triggers first (not timed).
+void timeSqliteDeletes(benchmark::State& state, const fs::path& source, const fs::path& file,
+                       bool withoutTriggers) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyDurably(source, file);
+        {
+            SqliteConnection db(file.string());
+            db.exec(kDurableSync);
+            if (withoutTriggers) {
+                db.exec(kDropCounterTriggers);
+            }
+            state.ResumeTiming();
+            db.exec(kDeleteAll);
+            state.PauseTiming();
+        }
+        const bool emptied = countNotes(file) == 0;
+        state.ResumeTiming();
+        if (!holds(state, emptied, "the notes were not all deleted")) {
+            break;
+        }
+    }
+}
+
 // btndelallClick on a fresh copy of 100,000 notes, against DELETE FROM c on another.
 void deleteAllFigure(Runner& runner, const Paths& paths) {
     const fs::path source = paths.notes(kHundredThousand);
@@ -540,23 +565,7 @@ void deleteAllFigure(Runner& runner, const Paths& paths) {
         "delete_all_100K/sqlite_delete",
         [&](benchmark::State& state) {
             warmed.get();
-            const fs::path file = paths.work("delete-baseline.mdb");
-            for (auto _ : state) {
-                state.PauseTiming();
-                copyDurably(source, file);
-                {
-                    SqliteConnection db(file.string());
-                    db.exec(kDurableSync);
-                    state.ResumeTiming();
-                    db.exec(kDeleteAll);
-                    state.PauseTiming();
-                }
-                const bool emptied = countNotes(file) == 0;
-                state.ResumeTiming();
-                if (!holds(state, emptied, "the notes were not all deleted")) {
-                    break;
-                }
-            }
+            timeSqliteDeletes(state, source, paths.work("delete-baseline.mdb"), false);
         },
         once);
 }
@@ -677,22 +686,7 @@ void deleteAllProgressFigure(Runner& runner, const Paths& paths) {
         [&](benchmark::State& state) { timeDeletes(state, "delete-progress", false); },
         "delete_all_1M/sqlite_delete_without_triggers",
         [&](benchmark::State& state) {
-            const fs::path file = paths.work("delete-untriggered") / "c.mdb";
-            for (auto _ : state) {
-                state.PauseTiming();
-                copyDurably(source, file);
-                SqliteConnection db(file.string());
-                db.exec(kDurableSync);
-                db.exec(kDropCounterTriggers);
-                state.ResumeTiming();
-                db.exec(kDeleteAll);
-                state.PauseTiming();
-                const bool emptied = countNotes(file) == 0;
-                state.ResumeTiming();
-                if (!holds(state, emptied, "the notes were not all deleted")) {
-                    break;
-                }
-            }
+            timeSqliteDeletes(state, source, paths.work("delete-untriggered") / "c.mdb", true);
         },
         once, kLongWorkRounds);
 }

@@ -58,6 +58,7 @@ std::optional<std::int64_t> BulkWork::firstContaining(const TableSchema& schema,
         const std::size_t readers = std::max(1u, std::thread::hardware_concurrency());
         const std::vector<RowidRange> ranges =
             rowidRanges(fromRowid, lastRowid.int64(0), readers * kRangesPerReader);
+        const std::string scanSql = schema.scanFieldBetween(field);
         FirstInOrder search(ranges.size());
         std::vector<std::exception_ptr> failures(readers);
         {
@@ -65,8 +66,7 @@ std::optional<std::int64_t> BulkWork::firstContaining(const TableSchema& schema,
             for (std::exception_ptr& failure : failures) {
                 threads.emplace_back([&] {
                     try {
-                        readRanges(schema.scanFieldBetween(field), keyword, ranges, search,
-                                   progress);
+                        readRanges(scanSql, keyword, ranges, search, progress);
                     } catch (...) {
                         failure = std::current_exception();
                         search.giveUp();
