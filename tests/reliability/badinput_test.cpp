@@ -684,8 +684,10 @@ TEST(LockedFileTest, GridAndContentViewDoNotHangWhileTheFileIsLocked) {
         pressKey(Qt::Key_PageDown);
         pressKey(Qt::Key_Down);
         grid.repaint();
-        // Each row waiting for the lock would take a busy timeout per row and column.
-        EXPECT_LT(moving.elapsed(), store::Database::kBusyTimeoutMs);
+        // Each row waiting for the lock would take a busy timeout per row and column, tens of
+        // them; the content view's brief waits for the notes moved onto, a quarter of a second
+        // each, come near one timeout under wine.
+        EXPECT_LT(moving.elapsed(), 2 * store::Database::kBusyTimeoutMs);
         const int row = grid.currentIndex().row();
         EXPECT_GT(row, 20);
         EXPECT_EQ(model.data(model.index(row, 0)).toString(), "");
