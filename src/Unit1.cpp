@@ -19,6 +19,7 @@
 #include "add.h"
 #include "datagrid.h"
 #include "dbpath.h"
+#include "failuretext.h"
 #include "find.h"
 #include "notetext.h"
 #include "plainkey.h"
@@ -51,7 +52,6 @@ const QString kCountLine = u"现在共有内容:%1条"_s;
 constexpr QStringView kAskQuit = u"真的要退出吗?";
 const QString kAskDelete = u"真的要删除\"%1\"这个内容吗?"_s;
 constexpr QStringView kDeleted = u"删除成功";
-constexpr QStringView kChangedElsewhere = u"这条笔记已被其他程序修改，没有删除任何内容";
 constexpr QStringView kAskDeleteAll = u"真的要全部删除吗?";
 constexpr QStringView kAllDeleted = u"已经全部删除";
 const QString kUnguarded =
@@ -285,7 +285,7 @@ void Tform1::FormCreate(const QString& executablePath) {
         table1.open();
         writeRecordCount();
     } catch (const std::exception& failure) {
-        dialogs_.showFailure(failure);
+        dialogs_.error(failureText(failure));
     }
 }
 
@@ -332,7 +332,7 @@ void Tform1::gridRowChanged(int row) {
         }
         table1.moveTo(row);
     } catch (const std::exception& failure) {
-        dialogs_.showFailure(failure);
+        dialogs_.error(failureText(failure));
         cursorMoved(DataSource1.currentRow());
     }
 }
@@ -474,7 +474,7 @@ void Tform1::btneditClick() {
     } catch (const store::WorkStopped&) {
         return;
     } catch (const std::exception& failure) {
-        dialogs_.showFailure(failure);
+        dialogs_.error(failureText(failure));
         return;
     }
     hide();
@@ -511,11 +511,11 @@ void Tform1::btndelClick() {
         }
         writeRecordCount();
         dialogs_.message(kDeleted.toString());
-    } catch (const store::NoteChangedElsewhere&) {
+    } catch (const store::NoteChangedElsewhere& changed) {
         // Not a failure but a note the user did not see: they are told, and see it now.
-        dialogs_.message(kChangedElsewhere.toString());
+        dialogs_.message(failureText(changed));
     } catch (const store::FileReplaced& replaced) {
-        dialogs_.message(QString::fromUtf8(replaced.what()));
+        dialogs_.message(failureText(replaced));
     } catch (const std::exception&) {
         // Deleting stays silent when it fails; what was deleted stays deleted.
     }
@@ -533,7 +533,7 @@ void Tform1::btndelallClick() {
         dialogs_.message(kAllDeleted.toString());
     } catch (const store::FileReplaced& replaced) {
         // Not the file the user agreed to empty: nothing is deleted, and they are told.
-        dialogs_.message(QString::fromUtf8(replaced.what()));
+        dialogs_.message(failureText(replaced));
     } catch (const std::exception&) {
         // As for one note: a failure ends the command silently.
     }

@@ -9,6 +9,7 @@
 
 #include <exception>
 
+#include "failuretext.h"
 #include "notesfile.h"
 #include "notetable.h"
 #include "notetext.h"
@@ -203,7 +204,7 @@ void Tfin::SpeedButton1Click() {
         return;
     } catch (const store::FileReplaced& replaced) {
         // Not the notes the user sees: no search, and they are told.
-        dialogs_.message(QString::fromUtf8(replaced.what()));
+        dialogs_.message(failureText(replaced));
         enableKeywordBox();
         return;
     } catch (const std::exception&) {
@@ -235,7 +236,7 @@ void Tfin::SpeedButton2Click() {
         enableKeywordBox();
         return;
     } catch (const store::FileReplaced& replaced) {
-        dialogs_.message(QString::fromUtf8(replaced.what()));
+        dialogs_.message(failureText(replaced));
         enableKeywordBox();
         return;
     } catch (const std::exception&) {

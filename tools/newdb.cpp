@@ -14,6 +14,7 @@
 #include "fileaccess.h"
 #include "notesfile.h"
 #include "storeerror.h"
+#include "storefailurewords.h"
 #include "systemerror.h"
 #include "transaction.h"
 
@@ -46,7 +47,8 @@ int createNotesFile(const std::string& path) {
         database.exec(store::createRowCounter().c_str());
         transaction.commit();
     } catch (const store::StoreError& failure) {
-        std::cerr << "newdb：无法在 " << path << " 中建立表 c：" << failure.what() << "。\n";
+        std::cerr << "newdb：无法在 " << path << " 中建立表 c：" << storeFailureInWords(failure)
+                  << "。\n";
         std::filesystem::remove(store::nativePath(path), ignored);
         return 1;
     }

@@ -7,8 +7,6 @@
 
 #include <QString>
 
-#include <exception>
-
 namespace platform {
 
 // The application title: caption of the plain message box and of the error box.
@@ -30,10 +28,6 @@ public:
     // Application error box: stop icon, caption "Tarvesh", one OK button, and the failure's
     // text as errorBoxText() gives it.
     virtual void error(const QString& failure) = 0;
-
-    // The error box for a failure no handler takes: what a handler of the windows shows when
-    // one of its steps throws and nothing more fitting is to be said.
-    void showFailure(const std::exception& failure) { error(QString::fromUtf8(failure.what())); }
 };
 
 // The failure's text with a full stop appended when its last character sorts above "."

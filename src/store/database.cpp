@@ -5,7 +5,6 @@
 #include <optional>
 #include <string_view>
 
-#include "dbpath.h"
 #include "fileaccess.h"
 #include "fileformat.h"
 #include "longwork.h"
@@ -18,47 +17,25 @@ namespace store {
 
 namespace {
 
-// A special file in the notes file's place, in words for the message that refuses it.
-const char* describe(SpecialFile kind) {
-    switch (kind) {
-        case SpecialFile::Folder:
-            return "一个文件夹";
-        case SpecialFile::Fifo:
-            return "一个命名管道（FIFO）";
-        case SpecialFile::CharacterDevice:
-            return "一个字符设备";
-        case SpecialFile::BlockDevice:
-            return "一个块设备";
-        case SpecialFile::Socket:
-            return "一个套接字";
-        case SpecialFile::Other:
-            break;
-    }
-    return "一个特殊文件";
-}
-
 // Only a regular file is opened: reading a FIFO or some devices waits for ever, before any
 // window shows and with the program's single-instance lock held.
 void checkFileBeforeOpening(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::status(nativePath(path), error))) {
-        throw StoreError("找不到数据库文件 " + path);
+        throw StoreError(Failure::FileMissing, {.path = path});
     }
     if (const std::optional<SpecialFile> special = specialFileAt(path)) {
-        throw StoreError("数据库文件 " + path + " 是" + describe(*special) +
-                         "，不是普通文件，无法打开");
+        throw StoreError(Failure::SpecialFile,
+                         {.path = path, .number = static_cast<std::int64_t>(*special)});
     }
     if (fileFormatOf(path) == FileFormat::Jet) {
-        throw StoreError("数据库文件 " + path + " 是 Access/Jet 格式，需要先转换：" +
-                         std::string(kJetImporterName) +
-                         " 旧文件.mdb 新文件.mdb，再把新文件改名为 " +
-                         std::string(kDatabaseFileName));
+        throw StoreError(Failure::JetFile, {.path = path});
     }
 }
 
 void check(sqlite3* db, int rc, const std::string& path) {
     if (rc != SQLITE_OK) {
-        throwSqliteError(db, rc, "无法读取数据库文件 " + path);
+        throw StoreError(Failure::CannotRead, {.path = path}, sqliteError(db, rc));
     }
 }
 
@@ -69,7 +46,7 @@ void defendAgainstTheFile(sqlite3* db, const std::string& path) {
     int defensive = 0;
     check(db, sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive), path);
     if (defensive != 1) {
-        throw StoreError("无法读取数据库文件 " + path + "：SQLite 不能以防御模式打开它");
+        throw StoreError(Failure::NotDefensive, {.path = path});
     }
     for (const char* sql : {"PRAGMA trusted_schema = OFF", "PRAGMA cell_size_check = ON"}) {
         check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), path);
@@ -113,7 +90,7 @@ std::unique_ptr<sqlite3, Database::Close> Database::openHandle(const std::string
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<sqlite3, Close> db(opened);
     if (rc != SQLITE_OK) {
-        throwSqliteError(db.get(), rc, "无法打开数据库文件 " + path);
+        throw StoreError(Failure::CannotOpen, {.path = path}, sqliteError(db.get(), rc));
     }
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), busyTimeoutMs);
@@ -251,24 +228,20 @@ bool Database::stoppedForTime() const noexcept {
     return watch_->overran;
 }
 
-std::string Database::timeLimitMessage() const {
+StoreError Database::timeLimitFailure() const {
     const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(watch_->limit);
-    const std::string duration = limit.count() % 1000 == 0
-                                     ? std::to_string(limit.count() / 1000) + " 秒"
-                                     : std::to_string(limit.count()) + " 毫秒";
-    return "一条语句运行超过 " + duration +
-           "，已被停止（文件中可能有一个不会结束的触发器）。它没有写入任何内容，文件完好";
+    return StoreError(Failure::StatementStopped,
+                      {.number = limit.count(), .resultCode = SQLITE_INTERRUPT});
 }
 
-std::string Database::reasonOf(const StoreError& error) const {
-    return error.resultCode() == SQLITE_INTERRUPT && stoppedForTime() ? timeLimitMessage()
-                                                                      : error.what();
+StoreError Database::reasonOf(const StoreError& error) const {
+    return error.resultCode() == SQLITE_INTERRUPT && stoppedForTime() ? timeLimitFailure() : error;
 }
 
 void Database::setBusyTimeout(int milliseconds) {
     const int rc = sqlite3_busy_timeout(handle(), milliseconds);
     if (rc != SQLITE_OK) {
-        throwSqliteError(db_.get(), rc, "");
+        throwSqliteError(db_.get(), rc);
     }
     busyTimeoutMs_ = milliseconds;
 }
@@ -294,7 +267,7 @@ void Database::close() noexcept {
 
 sqlite3* Database::handle() const {
     if (!db_) {
-        throw StoreError("数据库没有打开");
+        throw StoreError(Failure::ConnectionClosed);
     }
     return db_.get();
 }
@@ -336,10 +309,10 @@ void Database::exec(const char* sql) {
         return;
     }
     if (rc == SQLITE_INTERRUPT && stoppedForTime()) {
-        throw StoreError(timeLimitMessage(), rc);
+        throw timeLimitFailure();
     }
     if (rc != SQLITE_OK) {
-        throwSqliteError(db_.get(), rc, "");
+        throwSqliteError(db_.get(), rc);
     }
 }
 

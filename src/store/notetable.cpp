@@ -97,9 +97,8 @@ void NoteTable::open() {
         if (error.resultCode() == 0) {
             throw;
         }
-        throw StoreError(
-            "无法读取数据库文件 " + connection_.path() + "：" + connection_.reasonOf(error),
-            error.resultCode());
+        throw StoreError(Failure::CannotRead, {.path = connection_.path()},
+                         connection_.reasonOf(error));
     } catch (...) {
         close();
         throw;
@@ -183,7 +182,7 @@ std::int64_t NoteTable::rowidAt(int row) {
     const std::optional<std::int64_t> rowid = rows_->at(row, statements_->rowSource);
     takeCountCorrection();
     if (!rowid) {
-        throw StoreError("没有第 " + std::to_string(row + 1) + " 条记录");
+        throw StoreError(Failure::NoSuchRow, {.number = row + 1});
     }
     return *rowid;
 }
@@ -288,16 +287,16 @@ std::uint32_t NoteTable::pendingTitleHash() const {
 
 void NoteTable::requireOpen() const {
     if (!open_) {
-        throw StoreError(tableInWords() + " 没有打开");
+        throw StoreError(Failure::TableClosed);
     }
     if (bulk_->busy()) {
-        throw StoreError(tableInWords() + " 正忙");
+        throw StoreError(Failure::TableBusy);
     }
 }
 
 void NoteTable::requireField(int field) const {
     if (field < 0 || field >= static_cast<int>(fields().size())) {
-        throw StoreError(tableInWords() + " 没有第 " + std::to_string(field) + " 号字段");
+        throw StoreError(Failure::NoSuchFieldNumber, {.number = field});
     }
 }
 
@@ -369,7 +368,7 @@ void NoteTable::moveTo(int row) {
     requireOpen();
     refreshIfChangedElsewhere();
     if (row < 0 || row >= count()) {
-        throw StoreError("没有第 " + std::to_string(row + 1) + " 条记录");
+        throw StoreError(Failure::NoSuchRow, {.number = row + 1});
     }
     settle();
     setCurrent(row);
@@ -584,10 +583,10 @@ void NoteTable::setField(std::string_view name, std::string_view text) {
     requireOpen();
     const int index = fieldIndex(name);
     if (index < 0) {
-        throw StoreError(tableInWords() + " 没有字段 " + std::string(name));
+        throw StoreError(Failure::NoSuchField, {.name = std::string(name)});
     }
     if (!pending_) {
-        throw StoreError("没有正在编辑的记录，不能给字段 " + std::string(name) + " 赋值");
+        throw StoreError(Failure::NothingPending, {.name = std::string(name)});
     }
     if (fields()[static_cast<std::size_t>(index)].kind == FieldKind::FixedText) {
         text = cutToCharacters(text, charactersFor(index));
@@ -618,10 +617,12 @@ void NoteTable::failWrite(const std::exception& cause) const {
     // of the system's error is gone by then, but the file itself tells.
     const bool writeProtected =
         (resultCode & 0xff) == SQLITE_IOERR && !isWritableFile(connection_.path());
-    throw StoreError(
-        "无法写入数据库文件 " + connection_.path() + "：" +
-            (storeError != nullptr ? connection_.reasonOf(*storeError) : std::string(cause.what())),
-        resultCode, writeProtected ? EACCES : 0);
+    FailureFacts facts{.path = connection_.path(), .systemError = writeProtected ? EACCES : 0};
+    if (storeError == nullptr) {
+        facts.message = cause.what();
+        throw StoreError(Failure::CannotWrite, std::move(facts));
+    }
+    throw StoreError(Failure::CannotWrite, std::move(facts), connection_.reasonOf(*storeError));
 }
 
 void NoteTable::requireFileAtPath() {
@@ -647,19 +648,14 @@ void NoteTable::reopenReplacedFile() {
         connection_.close();
         notify([](TableObserver& o) { o.fileReopened(); });
         throw FileReplaced(
-            "数据库文件 " + path + " 已被另一个文件替换或已被移走，没有写入任何内容。" +
-                "新的文件无法打开：" + error.what(),
-            path,
-            fileIdentityAt(path) ? FileReplaced::Now::Unopenable : FileReplaced::Now::Nothing);
+            path, fileIdentityAt(path) ? FileReplaced::Now::Unopenable : FileReplaced::Now::Nothing,
+            error);
     }
     if (hadPending) {
         keepPendingAsNew(pending);
     }
     notify([](TableObserver& o) { o.fileReopened(); });
-    throw FileReplaced(
-        "数据库文件 " + path +
-            " 已被另一个文件替换，没有写入任何内容。现在显示的是这个新的文件，请查看后再试",
-        path, FileReplaced::Now::OpenedInstead);
+    throw FileReplaced(path);
 }
 
 // The pending record's values by field name: what was assigned and, for a change, the note's
@@ -938,7 +934,7 @@ void NoteTable::remove() {
         // A new record pending is only dropped.
         cancel();
     } else {
-        throw StoreError(tableInWords() + " 中没有记录可以删除");
+        throw StoreError(Failure::NothingToDelete);
     }
 }
 
@@ -952,7 +948,7 @@ void NoteTable::remove(const ShownRecord& shown) {
         }
     }
     if (count() == 0) {
-        throw StoreError(tableInWords() + " 中没有记录可以删除");
+        throw StoreError(Failure::NothingToDelete);
     }
     requireFileAtPath();
     forgetDiskErrorAfterWrite();

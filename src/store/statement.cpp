@@ -2,19 +2,17 @@
 
 #include <sqlite3.h>
 
-#include "sqlitewords.h"
 #include "storeerror.h"
 
 namespace store {
 
-void throwSqliteError(sqlite3* db, int resultCode, std::string_view context) {
-    std::string message(context);
-    if (!message.empty()) {
-        message += "：";
-    }
-    message += sqliteFailureInWords(
-        resultCode, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode));
-    throw StoreError(message, resultCode);
+StoreError sqliteError(sqlite3* db, int resultCode) {
+    return StoreError::sqlite(resultCode,
+                              db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode));
+}
+
+void throwSqliteError(sqlite3* db, int resultCode) {
+    throw sqliteError(db, resultCode);
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -23,7 +21,7 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
                                       SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
     statement_.reset(prepared);
     if (rc != SQLITE_OK) {
-        throwSqliteError(db, rc, "");
+        throwSqliteError(db, rc);
     }
 }
 
@@ -56,7 +54,7 @@ void Statement::bindBlob(int index, std::string_view bytes) {
 
 void Statement::check(int resultCode) const {
     if (resultCode != SQLITE_OK) {
-        throwSqliteError(db_, resultCode, "");
+        throwSqliteError(db_, resultCode);
     }
 }
 
@@ -69,9 +67,9 @@ bool Statement::step() {
         return false;
     }
     // The message must be read before the reset replaces it.
-    std::string message = sqliteFailureInWords(rc, sqlite3_errmsg(db_));
+    StoreError failure = sqliteError(db_, rc);
     sqlite3_reset(statement_.get());
-    throw StoreError(message, rc);
+    throw failure;
 }
 
 void Statement::run() {

@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "database.h"
-#include "fileformat.h"
 #include "notesfile.h"
 #include "sqlnames.h"
 #include "statement.h"
@@ -50,23 +49,22 @@ std::string table() {
 // A table without the title's field or the content's is not a notes table: its fields named,
 // so that the user sees what the file holds instead.
 void requireNoteFields(const TableSchema& schema, const std::string& path) {
-    std::string missing;
+    std::vector<std::string> missing;
     for (const auto& [field, name] : {std::pair{schema.titleField, kTitleField.name},
                                       {schema.contentField, kContentField.name}}) {
         if (field < 0) {
-            missing += (missing.empty() ? "" : " 和 ") + std::string(name);
+            missing.emplace_back(name);
         }
     }
     if (missing.empty()) {
         return;
     }
-    std::string present;
+    std::vector<std::string> present;
     for (const Field& field : schema.fields) {
-        present += (present.empty() ? "" : "、") + field.name;
+        present.push_back(field.name);
     }
-    throw StoreError("数据库文件 " + path + " 中的" + tableInWords() + " 没有字段 " + missing +
-                     "，它的字段是：" + present + "；它不是笔记表（" +
-                     std::string(kNewNotesFileTool) + " 可以新建一个空的笔记文件）");
+    throw StoreError(Failure::MissingNoteFields,
+                     {.path = path, .names = std::move(missing), .otherNames = std::move(present)});
 }
 
 // The first of them that no field takes over: statements address rows by it.
@@ -76,9 +74,7 @@ std::string unshadowedRowid(const TableSchema& schema, const std::string& path) 
             return std::string(name);
         }
     }
-    throw StoreError("数据库文件 " + path + " 中的" + tableInWords() +
-                     " 有名为 rowid、_rowid_ 和 oid 的字段，无法区分各条记录（SQLite "
-                     "用这三个名字称呼行号）");
+    throw StoreError(Failure::RowidsShadowed, {.path = path});
 }
 
 }  // namespace
@@ -90,15 +86,13 @@ TableSchema TableSchema::read(Database& database) {
     Statement kind(db, "SELECT type, wr FROM pragma_table_list(?) WHERE schema = 'main'");
     kind.bind(1, kTableName);
     if (!kind.step()) {
-        throw StoreError("数据库文件 " + path + " 中没有" + tableInWords());
+        throw StoreError(Failure::NoNotesTable, {.path = path});
     }
     if (kind.text(0) != "table") {
-        throw StoreError("数据库文件 " + path + " 中的 " + std::string(kTableName) +
-                         " 不是表，而是 " + std::string(kind.text(0)));
+        throw StoreError(Failure::NotATable, {.path = path, .name = std::string(kind.text(0))});
     }
     if (kind.int64(1) != 0) {
-        throw StoreError("数据库文件 " + path + " 中的" + tableInWords() +
-                         " 没有 rowid（WITHOUT ROWID），无法使用");
+        throw StoreError(Failure::WithoutRowid, {.path = path});
     }
 
     TableSchema schema;

@@ -26,6 +26,7 @@
 #include "database.h"
 #include "sqlitefile.h"
 #include "storeerror.h"
+#include "storefailurewords.h"
 #include "tempdir.h"
 #include "tracedprocess.h"
 
@@ -172,7 +173,7 @@ TEST_P(ImportCrashTest, KilledImportLeavesNoTargetOrAWholeOne) {
         ado.open(target);
         ADD_FAILURE() << "a notes file opened where no target is";
     } catch (const store::StoreError& missing) {
-        EXPECT_THAT(missing.what(), testing::HasSubstr("找不到数据库文件 " + target));
+        EXPECT_THAT(storeFailureInWords(missing), testing::HasSubstr("找不到数据库文件 " + target));
     }
     TracedProcess again(importInto(folder.path()), logs_.file("out"), logs_.file("err"));
     again.runToEnd();

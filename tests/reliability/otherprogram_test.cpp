@@ -16,6 +16,7 @@
 #include "notetable.h"
 #include "sqlitefile.h"
 #include "storeerror.h"
+#include "storefailurewords.h"
 #include "tempdir.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_P(LockTest, WaitsAsLongAsTheOperationMay) {
         try {
             result = test.act(table1);
         } catch (const store::StoreError& error) {
-            failure = error.what();
+            failure = storeFailureInWords(error);
         }
     }
     EXPECT_EQ(result, test.result) << failure;

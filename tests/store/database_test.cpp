@@ -12,6 +12,7 @@
 #include "readonly.h"
 #include "sqlitefile.h"
 #include "storeerror.h"
+#include "storefailurewords.h"
 #include "tempdir.h"
 #include "watchdog.h"
 
@@ -36,7 +37,7 @@ TEST_P(BadFileTest, OpenFailsNamingTheProblem) {
         ado.open(path);
         table1.open();
     } catch (const store::StoreError& error) {
-        message = error.what();
+        message = storeFailureInWords(error);
     }
     ASSERT_FALSE(message.empty()) << "opened without a failure";
     EXPECT_THAT(message, HasSubstr(path));
@@ -106,8 +107,8 @@ TEST(DatabaseTest, ReadOnlyFileOpensAndReadsButRefusesWritesKeepingThemPending) 
         table1.post();
         FAIL() << "post on a read-only file succeeded";
     } catch (const store::StoreError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("它是只读的（写保护）"));
-        EXPECT_THAT(error.what(), HasSubstr(path));
+        EXPECT_THAT(storeFailureInWords(error), HasSubstr("它是只读的（写保护）"));
+        EXPECT_THAT(storeFailureInWords(error), HasSubstr(path));
     }
     EXPECT_TRUE(table1.hasPending());
     EXPECT_EQ(table1.fieldText(0), "new");

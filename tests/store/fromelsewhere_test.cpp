@@ -18,6 +18,7 @@
 #include "notetable.h"
 #include "sqlitefile.h"
 #include "storeerror.h"
+#include "storefailurewords.h"
 #include "tempdir.h"
 #include "watchdog.h"
 
@@ -66,7 +67,7 @@ protected:
         try {
             write();
         } catch (const store::StoreError& error) {
-            return error.what();
+            return storeFailureInWords(error);
         }
         return {};
     }

@@ -18,6 +18,7 @@
 #include "sqlnames.h"
 #include "statement.h"
 #include "storeerror.h"
+#include "storefailurewords.h"
 #include "systemerror.h"
 #include "transaction.h"
 
@@ -221,7 +222,7 @@ void NotesFileWriter::moveIntoPlace() const {
 
 void NotesFileWriter::failWriting(const store::StoreError& failure) const {
     throw ImportError("无法写入 " + temporary_.path + "（新的 " + target_ + "）：" +
-                      failure.what());
+                      storeFailureInWords(failure));
 }
 
 }  // namespace importjet

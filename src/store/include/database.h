@@ -101,12 +101,11 @@ public:
     // True when the last statement that failed was stopped for running past the time limit:
     // it failed with SQLITE_INTERRUPT and changed nothing.
     bool stoppedForTime() const noexcept;
-    // What to tell the user of such a statement.
-    std::string timeLimitMessage() const;
-    // What to tell the user of a failure of one of this connection's statements: its own
-    // message, but for one stopped for running too long, which SQLite tells only as
-    // interrupted.
-    std::string reasonOf(const StoreError& error) const;
+    // Such a statement's failure, with the limit it ran past.
+    StoreError timeLimitFailure() const;
+    // Why one of this connection's statements failed: its own failure, but for one stopped for
+    // running too long, which SQLite tells only as interrupted.
+    StoreError reasonOf(const StoreError& error) const;
 
     // Lets the statements run while it lives wait at most the given time for another
     // process's lock; then the wait the connection had before comes back, so limits nest.

@@ -39,7 +39,7 @@ private:
 // Work that was stopped on request: it changed nothing.
 class WorkStopped final : public StoreError {
 public:
-    WorkStopped() : StoreError("已取消") {}
+    WorkStopped() : StoreError(Failure::Stopped) {}
 };
 
 class WorkRunner {

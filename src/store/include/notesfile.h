@@ -1,9 +1,9 @@
 // What a notes file is: table c, with the note's title and content in two fields of these
 // names, wherever they stand among its fields, and the counter of its notes that the file
 // keeps. The store and the tools name the table, the fields and the counter's parts through
-// these, in SQL and in messages alike; a field is found by its name (as SQLite compares names:
-// letter case aside for ASCII letters). The tests make their files from the schema here but
-// spell the names out in their own SQL, so that a wrong name here cannot pass unseen.
+// these, in SQL and in the words of failures alike; a field is found by its name (as SQLite
+// compares names: letter case aside for ASCII letters). The tests make their files from the schema
+// here but spell the names out in their own SQL, so that a wrong name here cannot pass unseen.
 #pragma once
 
 #include <array>
@@ -27,11 +27,6 @@ inline constexpr std::array<std::string_view, 3> kRowidNames = {"rowid", "_rowid
 
 // The characters a title takes in the table as newdb makes it.
 inline constexpr int kTitleCharacters = 50;
-
-// "表 c", for messages.
-inline std::string tableInWords() {
-    return "表 " + std::string(kTableName);
-}
 
 // The table as newdb makes it: both fields with text affinity, so a title such as "0123" stays
 // text; a title of kTitleCharacters characters, a content of any length.

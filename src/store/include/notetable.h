@@ -36,6 +36,7 @@
 
 #include "field.h"
 #include "longwork.h"
+#include "storeerror.h"
 #include "valuereader.h"
 
 namespace store {
@@ -58,7 +59,7 @@ enum class Posted { AsShown, AsNewNote };
 // program changed it, or put a record of its own at its rowid, meanwhile. Nothing was deleted.
 class NoteChangedElsewhere final : public StoreError {
 public:
-    NoteChangedElsewhere() : StoreError("这条记录已被其他程序修改，没有删除") {}
+    NoteChangedElsewhere() : StoreError(Failure::ChangedElsewhere) {}
 };
 
 // The path no longer names the file the windows showed: another program replaced it (by a
@@ -70,14 +71,17 @@ public:
     // What is at the path now.
     enum class Now { OpenedInstead, Nothing, Unopenable };
 
-    FileReplaced(const std::string& message, std::string path, Now now)
-        : StoreError(message), path_(std::move(path)), now_(now) {}
+    // The file now at path is open.
+    explicit FileReplaced(const std::string& path)
+        : StoreError(Failure::Replaced, {.path = path}), now_(Now::OpenedInstead) {}
+    // Nothing, or a file that cannot be opened for why, is at path now.
+    FileReplaced(const std::string& path, Now now, const StoreError& why)
+        : StoreError(Failure::ReplacedUnopenable, {.path = path}, why), now_(now) {}
 
-    const std::string& path() const noexcept { return path_; }
+    const std::string& path() const noexcept { return facts().path; }
     Now now() const noexcept { return now_; }
 
 private:
-    std::string path_;
     Now now_;
 };
 

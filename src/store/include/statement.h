@@ -12,6 +12,8 @@ struct sqlite3_stmt;
 
 namespace store {
 
+class StoreError;
+
 class Statement {
 public:
     Statement(sqlite3* db, std::string_view sql);
@@ -60,6 +62,9 @@ private:
     Statement& statement_;
 };
 
-[[noreturn]] void throwSqliteError(sqlite3* db, int resultCode, std::string_view context);
+// SQLite's failure with the connection's message for it (SQLite's own text for the code when
+// there is no connection).
+StoreError sqliteError(sqlite3* db, int resultCode);
+[[noreturn]] void throwSqliteError(sqlite3* db, int resultCode);
 
 }  // namespace store

@@ -6,8 +6,4 @@
 #include <string>
 #include <string_view>
 
-namespace store {
-
 std::string sqliteFailureInWords(int resultCode, std::string_view sqliteMessage);
-
-}  // namespace store

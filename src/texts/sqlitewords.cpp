@@ -4,8 +4,6 @@
 
 #include "fileformat.h"
 
-namespace store {
-
 std::string sqliteFailureInWords(int resultCode, std::string_view sqliteMessage) {
     // The primary code: the extended ones say more than the user can act on.
     switch (resultCode & 0xff) {
@@ -13,7 +11,7 @@ std::string sqliteFailureInWords(int resultCode, std::string_view sqliteMessage)
         case SQLITE_LOCKED:
             return "另一个程序正在使用它，请稍后再试";
         case SQLITE_NOTADB:
-            return "它不是数据库文件（" + std::string(kNewNotesFileTool) +
+            return "它不是数据库文件（" + std::string(store::kNewNotesFileTool) +
                    " 可以新建一个空的笔记文件）";
         case SQLITE_CORRUPT:
             return "它已经损坏";
@@ -40,5 +38,3 @@ std::string sqliteFailureInWords(int resultCode, std::string_view sqliteMessage)
                    std::string(sqliteMessage) + "）";
     }
 }
-
-}  // namespace store
