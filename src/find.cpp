@@ -162,10 +162,14 @@ std::string Tfin::keyword() const {
     return notetext::toStore(Edit1->text());
 }
 
-void Tfin::disableKeywordBox() {
+// The keyword box is disabled while a search runs, so that it is not typed into meanwhile.
+// It is enabled again however the search ends: by the guard this returns at the latest, after
+// what the search had to say, or before a failure's message.
+QScopeGuard<std::function<void()>> Tfin::keywordBoxDisabled() {
     // Disabling the box takes the focus away from it; it gets it back once enabled.
     keywordHadFocus_ = focusWidget() == Edit1;
     Edit1->setEnabled(false);
+    return QScopeGuard<std::function<void()>>([this] { enableKeywordBox(); });
 }
 
 void Tfin::enableKeywordBox() {
@@ -192,28 +196,25 @@ bool Tfin::moveToMatchOrLast(int fromRow) const {
 // settles a pending record first, as moving to the first note does, so a new note that
 // was being written is posted and searched too.
 void Tfin::SpeedButton1Click() {
-    disableKeywordBox();
+    const auto enabledAgain = keywordBoxDisabled();
     try {
         if (moveToMatchOrLast(0)) {
-            enableKeywordBox();
             return;
         }
     } catch (const store::WorkStopped&) {
         // Stopped by the user: the cursor stays where it was, and nothing is said.
-        enableKeywordBox();
         return;
     } catch (const store::FileReplaced& replaced) {
         // Not the notes the user sees: no search, and they are told.
         dialogs_.message(failureText(replaced));
-        enableKeywordBox();
         return;
     } catch (const std::exception&) {
-        // A failure leaves the cursor wherever it stood when the failure came.
+        // A failure leaves the cursor wherever it stood when the failure came, and is told
+        // with the box enabled.
         enableKeywordBox();
         dialogs_.message(QString::fromUtf16(kSearchFailed));
     }
     dialogs_.message(QString::fromUtf16(kNotFoundFromFirst));
-    enableKeywordBox();
 }
 
 // Scans only the notes after the current one. The pending record is settled before the
@@ -223,25 +224,21 @@ void Tfin::SpeedButton1Click() {
 // to the end would leave it; when the current note was already the last, or the store is
 // empty, nothing moves.
 void Tfin::SpeedButton2Click() {
-    disableKeywordBox();
+    const auto enabledAgain = keywordBoxDisabled();
     try {
         // "After the current note" among the notes as the file holds them now.
         notes_.refreshIfChangedElsewhere();
         notes_.settle();
         if (moveToMatchOrLast(notes_.currentRow() + 1)) {
-            enableKeywordBox();
             return;
         }
     } catch (const store::WorkStopped&) {
-        enableKeywordBox();
         return;
     } catch (const store::FileReplaced& replaced) {
         dialogs_.message(failureText(replaced));
-        enableKeywordBox();
         return;
     } catch (const std::exception&) {
         enableKeywordBox();
     }
     dialogs_.message(QString::fromUtf16(kNotFoundNext));
-    enableKeywordBox();
 }

@@ -7,9 +7,11 @@
 // written) ends as one that found nothing, after its fixed message.
 #pragma once
 
-#include <string>
-
+#include <QScopeGuard>
 #include <QWidget>
+
+#include <functional>
+#include <string>
 
 #include "dialogs.h"
 
@@ -39,7 +41,7 @@ private:
     int scopeField() const;
     bool moveToMatchOrLast(int fromRow) const;
     std::string keyword() const;
-    void disableKeywordBox();
+    QScopeGuard<std::function<void()>> keywordBoxDisabled();
     void enableKeywordBox();
 
     platform::Dialogs& dialogs_;
