@@ -156,6 +156,10 @@ void NoteTable::loadCount() {
     if (!counted && !connection_.isReadOnly() && rebuildCounter()) {
         counted = readRowCounter(connection_, schema_->rowid);
     }
+    if (counted && *counted > RowidList::kMostRows) {
+        throw StoreError(Failure::TooManyNotes,
+                         {.path = connection_.path(), .number = RowidList::kMostRows});
+    }
     guard_->fileOpened(counted.has_value());
     if (!counted || *counted == 0) {
         rows_->assign(statements_->rowSource.all(nullptr));

@@ -1,6 +1,5 @@
 #include "rowcounter.h"
 
-#include <limits>
 #include <string>
 
 #include "database.h"
@@ -121,8 +120,7 @@ std::optional<std::int64_t> readRowCounter(Database& database, std::string_view 
     }
     const std::int64_t count = counter.int64(0);
     const bool oneRow = !counter.step();
-    if (!oneRow || count < 0 || count > std::numeric_limits<int>::max() ||
-        !plausibleCount(database, rowid, count)) {
+    if (!oneRow || count < 0 || !plausibleCount(database, rowid, count)) {
         return std::nullopt;
     }
     return count;

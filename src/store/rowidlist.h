@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,8 @@ class RowidList {
 public:
     // Rows read at least at a time, so that moving down a page at a time reads rarely.
     static constexpr int kReadAhead = 512;
+    // The most rows the list holds, as the windows' grid does: Qt's views count rows in an int.
+    static constexpr std::int64_t kMostRows = std::numeric_limits<int>::max();
 
     // Where the rowids come from: those between two rowids (either bound may be open), in
     // ascending or descending order, at most limit of them (no limit when absent).

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "database.h"
+#include "rowidlist.h"
+#include "storeerror.h"
 #include "tableschema.h"
 #include "titleindex.h"
 
@@ -38,6 +40,10 @@ std::vector<std::int64_t> RowSource::all(std::vector<std::uint32_t>* titleHashes
     Statement rows(database_.handle(), schema_.selectAllRowids(titleHashes != nullptr));
     std::vector<std::int64_t> rowids;
     while (rows.step()) {
+        if (static_cast<std::int64_t>(rowids.size()) == RowidList::kMostRows) {
+            throw StoreError(Failure::TooManyNotes,
+                             {.path = database_.path(), .number = RowidList::kMostRows});
+        }
         rowids.push_back(rows.int64(0));
         if (titleHashes != nullptr) {
             titleHashes->push_back(TitleIndex::hash(rows.bytes(1)));

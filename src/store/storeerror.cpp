@@ -21,6 +21,7 @@ constexpr std::array kFailureNames = {
     "WithoutRowid",
     "RowidsShadowed",
     "MissingNoteFields",
+    "TooManyNotes",
     "ConnectionClosed",
     "TableClosed",
     "TableBusy",

@@ -104,6 +104,9 @@ std::string storeFailureInWords(const store::StoreError& failure) {
             return file + " 中的" + table() + " 没有字段 " + joined(facts.names, " 和 ") +
                    "，它的字段是：" + joined(facts.otherNames, "、") + "；它不是笔记表" +
                    newFileAdvice();
+        case Failure::TooManyNotes:
+            return file + " 中的笔记多于本程序能显示的 " + std::to_string(facts.number) +
+                   " 条，无法打开";
         case Failure::ConnectionClosed:
             return "数据库没有打开";
         case Failure::TableClosed:

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
+#include <fstream>
 #include <functional>
 
 #include "casename.h"
@@ -14,6 +14,8 @@
 #include "notetable.h"
 #include "readonly.h"
 #include "sqlitefile.h"
+#include "storeerror.h"
+#include "storefailurewords.h"
 #include "tempdir.h"
 
 namespace {
@@ -129,6 +131,46 @@ TEST_F(RowCounterTest, ACountTheTableCannotHaveIsCountedAgainAndMended) {
         EXPECT_EQ(table1.count(), 1000);
         EXPECT_EQ(counterAndCount(), CounterAndCount("1000", "1000"));
     }
+}
+
+// More notes than the grid can hold rows, in a file that could hold them: the file is refused by
+// name before any row is laid out, where the count became the grid's rows and crashed it at every
+// start. The file has the room for them as a sparse file: pages of nothing past its own.
+TEST_F(RowCounterTest, MoreNotesThanTheGridHoldsAreRefusedNamingTheFile) {
+    testsupport::makeNotesFile(path(), kThree);
+    constexpr std::int64_t kCount = 3'000'000'000;
+    SqliteFile(path()).exec(
+        "INSERT INTO c (rowid, 题目, 内容) VALUES (4000000000, 'd', '4');"
+        "UPDATE c_count SET n = " +
+        std::to_string(kCount));
+    // Five bytes a note at the least, whole notes to a page; the header's page count says the file
+    // is that large.
+    constexpr std::uint32_t kPageSize = 4096;
+    ASSERT_EQ(SqliteFile(path()).query("PRAGMA page_size").at(0).at(0), "4096");
+    constexpr std::uint32_t kPages = kCount / (kPageSize / 5) + 1;
+    std::error_code error;
+    std::filesystem::resize_file(path(), std::uintmax_t{kPages} * kPageSize, error);
+    if (error) {
+        GTEST_SKIP() << "this file system cannot hold a sparse file of 15 GB: " << error.message();
+    }
+    {
+        std::fstream file(path(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(28);
+        for (const int shift : {24, 16, 8, 0}) {
+            file.put(static_cast<char>((kPages >> shift) & 0xff));
+        }
+    }
+
+    try {
+        openStore();
+        FAIL() << "opened with " << table1.count() << " rows";
+    } catch (const store::StoreError& refused) {
+        EXPECT_EQ(refused.kind(), store::Failure::TooManyNotes) << refused.what();
+        EXPECT_EQ(storeFailureInWords(refused), "数据库文件 " + path() +
+                                                    " 中的笔记多于本程序能显示的 2147483647 "
+                                                    "条，无法打开");
+    }
+    EXPECT_EQ(counterAndCount(), CounterAndCount(std::to_string(kCount), "4"));
 }
 
 TEST_F(RowCounterTest, AWholeCounterIsLeftAsItIs) {

@@ -31,6 +31,7 @@ enum class Failure {
     WithoutRowid,       // a table without rowid
     RowidsShadowed,     // fields take every name of the rowid
     MissingNoteFields,  // names: the note's fields missing; otherNames: the fields it has
+    TooManyNotes,       // number: the most notes the windows can show, which it holds more than
     // Using the table.
     ConnectionClosed,
     TableClosed,
