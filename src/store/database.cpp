@@ -18,15 +18,16 @@ namespace store {
 namespace {
 
 // Only a regular file is opened: reading a FIFO or some devices waits for ever, before any
-// window shows and with the program's single-instance lock held.
+// window shows and with the program's single-instance lock held. A device is looked for first:
+// Windows names its devices (NUL, CON) by paths that the file system's status calls do not find.
 void checkFileBeforeOpening(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::status(nativePath(path), error))) {
-        throw StoreError(Failure::FileMissing, {.path = path});
-    }
     if (const std::optional<SpecialFile> special = specialFileAt(path)) {
         throw StoreError(Failure::SpecialFile,
                          {.path = path, .number = static_cast<std::int64_t>(*special)});
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::status(nativePath(path), error))) {
+        throw StoreError(Failure::FileMissing, {.path = path});
     }
     if (fileFormatOf(path) == FileFormat::Jet) {
         throw StoreError(Failure::JetFile, {.path = path});

@@ -51,6 +51,21 @@ TEST_P(BadFileTest, OpenFailsNamingTheProblem) {
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(testsupport::badFiles()),
                          testsupport::CaseName());
 
+// A path the user gives a tool may name a device: it is refused as what it is, where reading it
+// would read the device (and wait on some for ever).
+TEST(DatabaseTest, RefusesADeviceByItsKind) {
+    const std::string device = testsupport::nullDevicePath();
+    store::Database ado;
+    try {
+        ado.open(device);
+        FAIL() << device << " opened";
+    } catch (const store::StoreError& refused) {
+        EXPECT_EQ(refused.kind(), store::Failure::SpecialFile) << refused.what();
+        EXPECT_EQ(storeFailureInWords(refused),
+                  "数据库文件 " + device + " 是一个字符设备，不是普通文件，无法打开");
+    }
+}
+
 TEST(DatabaseTest, NeverCreatesTheFile) {
     TempDir dir;
     const std::string path = dir.file("c.mdb");

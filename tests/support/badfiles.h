@@ -22,4 +22,7 @@ const std::vector<BadFile>& badFiles();
 // The files of a kind only some systems have (FIFOs and devices on Unix), first in the list.
 std::vector<BadFile> specialBadFiles();
 
+// A device that every system names by a path of its own: /dev/null, or NUL on Windows.
+const char* nullDevicePath();
+
 }  // namespace testsupport

@@ -23,4 +23,8 @@ std::vector<BadFile> specialBadFiles() {
     };
 }
 
+const char* nullDevicePath() {
+    return "/dev/null";
+}
+
 }  // namespace testsupport

@@ -8,4 +8,8 @@ std::vector<BadFile> specialBadFiles() {
     return {};
 }
 
+const char* nullDevicePath() {
+    return "NUL";
+}
+
 }  // namespace testsupport
