@@ -4,7 +4,8 @@
 // A small window that stays above the others (a plain top-level window, not a tool window,
 // which would lose its minimise button under several window managers); closing it only hides
 // it. A search that fails on the store (one that is not open, a pending note that cannot be
-// written) ends as one that found nothing, after its fixed message.
+// written) ends as one that found nothing; the search from the first note says first that it
+// failed.
 #pragma once
 
 #include <QScopeGuard>

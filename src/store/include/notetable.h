@@ -6,12 +6,13 @@
 // more rowids may find that another program has added or deleted notes meanwhile: the table
 // then takes the count it found and tells its observers of a reset.
 //
-// Between beginEdit() or append() and post() the cursor holds one pending record. Moving the cursor
-// first settles it: posts it when a field was assigned, drops it otherwise. A post that fails keeps
-// the record pending with its values, and the move fails with it; a new record so kept is shown as
-// a row after the last, the cursor on it, until it is written or dropped. A change is written only
-// to the record as it was shown: when another program has changed or deleted that record meanwhile,
-// the change is kept as a record of its own, so that neither side's writing is lost.
+// Between beginEdit() or append() and post() the cursor holds one pending record. Moving the
+// cursor first settles it: posts it when a field was assigned, drops it otherwise. A post that
+// fails keeps the record pending with its values, and the move fails with it; a new record so
+// kept is shown as a row after the last, the cursor on it, until it is written or dropped. A
+// change is written only to the record as it was shown: when another program has changed or
+// deleted that record meanwhile, the change is kept as a record of its own, so that neither
+// side's writing is lost.
 //
 // It is made of parts, each private to the store: the table's schema and the SQL made from it
 // (tableschema.h), the rowids in order (rowidlist.h, read through rowsource.h), the title hashes
