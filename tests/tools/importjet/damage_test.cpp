@@ -1,13 +1,11 @@
 // import-jet on damaged Jet files, as an incomplete copy or a failing disk leaves them: each is
 // refused with a message or imported whole, in bounded memory, never with a crash, a hang or a
-// partial target. Every run is capped at 1 GiB of address space (the samples are 0.3 and 3 MB;
-// under AddressSanitizer, at 1 GiB held), so that a parser that takes memory without end is
-// stopped and seen, not left to fill the machine.
+// partial target. Every run is capped at 1 GiB of memory (the samples are 0.3 and 3 MB), so that
+// a parser that takes memory without end is stopped and seen, not left to fill the machine.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,7 +23,7 @@ using importjettest::RunResult;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-constexpr const char* kMemoryCap = "--as=1073741824";
+constexpr std::size_t kMemoryCap = std::size_t{1} << 30;
 
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -52,17 +50,7 @@ const Sample kNorthwind{"northwind-jet3.mdb",
 RunResult importCapped(const std::string& source, const std::string& target, const Sample& sample) {
     std::vector<std::string> words = {source, target};
     words.insert(words.end(), sample.options.begin(), sample.options.end());
-#ifdef __SANITIZE_ADDRESS__
-    // AddressSanitizer reserves terabytes of address space for its shadow memory: its own limit
-    // on the memory a process holds takes the cap's place.
-    const char* options = std::getenv("ASAN_OPTIONS");
-    const std::string capped =
-        std::string(options != nullptr ? options : "") + ":hard_rss_limit_mb=1024";
-    return importjettest::run(IMPORT_JET_PATH, words, {{{"ASAN_OPTIONS", capped}}, {}});
-#else
-    words.insert(words.begin(), {kMemoryCap, IMPORT_JET_PATH});
-    return importjettest::run("prlimit", words);
-#endif
+    return importjettest::runWithMemoryCap(IMPORT_JET_PATH, words, kMemoryCap);
 }
 
 // Ended by itself with 0 and a whole notes file, or with 1, a message and nothing left behind.
@@ -78,10 +66,10 @@ void expectRefusedOrWhole(const RunResult& result, const testsupport::TempDir& d
             << damage << ": a refused import left something behind";
         return;
     }
-    testsupport::SqliteFile file(target);
-    EXPECT_EQ(file.query("PRAGMA integrity_check"),
+    EXPECT_EQ(testsupport::SqliteFile(target).query("PRAGMA integrity_check"),
               (std::vector<std::vector<std::optional<std::string>>>{{"ok"}}))
         << damage;
+    // Closed by now: Windows removes no file that is open.
     std::filesystem::remove(target);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +11,7 @@
 namespace importjettest {
 
 struct RunResult {
-    int status = 0;     // as waitpid reports it
+    int status = 0;     // as waitpid reports it; on Windows, the exit code
     bool hung = false;  // killed for running past its time limit
     std::string out;
     std::string err;
@@ -32,6 +33,11 @@ inline constexpr std::chrono::seconds kRunTimeLimit{120};
 // program is looked up on PATH when it has no slash.
 RunResult run(const std::string& program, const std::vector<std::string>& arguments,
               const Environment& environment = {});
+
+// As run, the program stopped when it takes more than bytes of memory: its address space on
+// Linux (the memory it holds under AddressSanitizer), the memory its job commits on Windows.
+RunResult runWithMemoryCap(const std::string& program, const std::vector<std::string>& arguments,
+                           std::size_t bytes);
 
 // The path of a file in the public Jet samples; throws when the samples are absent.
 std::string jetFixture(const std::string& name);

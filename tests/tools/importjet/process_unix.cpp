@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -129,21 +129,20 @@ RunResult run(const std::string& program, const std::vector<std::string>& argume
     return result;
 }
 
-std::string jetFixture(const std::string& name) {
-    const std::string path = std::string(JET_FIXTURES) + "/" + name;
-    if (!std::filesystem::is_regular_file(path)) {
-        throw std::runtime_error("the Jet sample " + path + " is missing from the repository");
-    }
-    return path;
-}
-
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+RunResult runWithMemoryCap(const std::string& program, const std::vector<std::string>& arguments,
+                           std::size_t bytes) {
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer reserves terabytes of address space for its shadow memory: its own limit
+    // on the memory a process holds takes the cap's place.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string capped = std::string(options != nullptr ? options : "") +
+                               ":hard_rss_limit_mb=" + std::to_string(bytes >> 20);
+    return run(program, arguments, {{{"ASAN_OPTIONS", capped}}, {}});
+#else
+    std::vector<std::string> words = {"--as=" + std::to_string(bytes), program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return run("prlimit", words);
+#endif
 }
 
 }  // namespace importjettest
