@@ -825,6 +825,27 @@ void NoteTable::takeShownValues() {
     }
 }
 
+// The record the change is to, and as the windows show it when that is at hand: taken from
+// what was read for the windows (moved: a note of megabytes is not held twice). Otherwise the
+// record's size in the file, for the write to read it.
+std::size_t NoteTable::takeShownValuesAtHand() {
+    if (pending_->shown) {
+        return 0;
+    }
+    pending_->rowid = rowidAt(current_);
+    if (currentCache_ && currentCache_->first == pending_->rowid) {
+        pending_->shown = std::move(currentCache_->second);
+        currentCache_.reset();
+        return 0;
+    }
+    const Database::WaitLimit briefWait(connection_, briefReadWait());
+    std::size_t bytes = 0;
+    for (const Field& field : fields()) {
+        bytes += valueBytes(field.name, pending_->rowid).value_or(0);
+    }
+    return bytes;
+}
+
 bool NoteTable::updateShown(std::int64_t rowid, const std::vector<int>& assigned) {
     return statements_->checked.updateShown(rowid, assigned, pending_->values, *pending_->shown);
 }
@@ -837,13 +858,18 @@ bool NoteTable::updateShown(std::int64_t rowid, const std::vector<int>& assigned
 // shown: nothing the user wrote is lost, and nothing another program wrote is overwritten.
 Posted NoteTable::postChange() {
     const std::vector<int> assigned = pending_->assignedFields();
-    takeShownValues();
-    const RecordValues& shown = *pending_->shown;
+    const std::size_t shownToRead = takeShownValuesAtHand();
     const std::int64_t seenAt = pending_->rowid;
     bool inPlace = false;
     std::optional<std::int64_t> written = seenAt;
     Posted posted = Posted::AsShown;
-    write(WorkKind::Write, pending_->boundBytes(), [&] {
+    write(WorkKind::Write, pending_->boundBytes() + shownToRead, [&] {
+        if (!pending_->shown) {
+            // Gathered with the write: a note of megabytes is read on the work's thread.
+            const Database::WaitLimit briefWait(connection_, briefReadWait());
+            pending_->shown = readRow(seenAt);
+        }
+        const RecordValues& shown = *pending_->shown;
         // One transaction: what is found as shown is what is written.
         Transaction transaction(connection_, Transaction::Kind::Immediate);
         // With nothing assigned nothing is written, as long as the file still holds what was

@@ -281,6 +281,7 @@ private:
     static constexpr std::size_t kWriteApartBytes = 4 * 1024 * 1024;
     void startPending(bool isNew);
     void takeShownValues();
+    std::size_t takeShownValuesAtHand();
     bool updateShown(std::int64_t rowid, const std::vector<int>& assigned);
     std::int64_t insertAsShownWithChange();
     enum class NotAsShown { Deleted, Gone, Replaced };
