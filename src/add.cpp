@@ -7,7 +7,9 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QThread>
 
 #include <algorithm>
@@ -189,6 +191,11 @@ Tad::PreparedContent Tad::prepareContent(store::WorkRunner& runner,
         // it out again on the window's thread.
         document->setDefaultFont(font);
         document->setPlainText(text);
+        // Each line's layout made here too: the box makes those it lacks when it takes the
+        // document, a million of them on a large note, on the window's thread.
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            block.layout();
+        }
         prepared.text = memoText(*document);
         if (progress.stopRequested()) {
             throw store::WorkStopped();
@@ -202,14 +209,16 @@ Tad::PreparedContent Tad::prepareContent(store::WorkRunner& runner,
 
 void Tad::openForModify(const QString& title, PreparedContent content) {
     edittm->showText(title);
+    filledTitle_ = edittm->text();
+    filledContent_ = std::move(content.text);
+    // Shown before the box takes the document, in the same turn of the window: the first
+    // showing lays the box out again, at no cost while it holds the small document it had.
+    showInMode(kEditCaption);
     QTextDocument* const previous = preparedDocument_;
     preparedDocument_ = content.document.release();
     preparedDocument_->setParent(Memo1);
     Memo1->setDocument(preparedDocument_);
     delete previous;
-    filledTitle_ = edittm->text();
-    filledContent_ = std::move(content.text);
-    showInMode(kEditCaption);
 }
 
 void Tad::showInMode(const char16_t* caption) {
