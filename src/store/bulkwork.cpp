@@ -8,6 +8,7 @@
 
 #include "database.h"
 #include "keywordscan.h"
+#include "processors.h"
 #include "rowcounter.h"
 #include "rowidranges.h"
 #include "statement.h"
@@ -55,7 +56,7 @@ std::optional<std::int64_t> BulkWork::firstContaining(const TableSchema& schema,
         if (!lastRowid.step() || lastRowid.isNull(0) || lastRowid.int64(0) < fromRowid) {
             return;
         }
-        const std::size_t readers = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t readers = usableProcessors();
         const std::vector<RowidRange> ranges =
             rowidRanges(fromRowid, lastRowid.int64(0), readers * kRangesPerReader);
         const std::string scanSql = schema.scanFieldBetween(field);
