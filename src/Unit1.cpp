@@ -308,9 +308,16 @@ void Tform1::writeRecordCount() {
 }
 
 void Tform1::comeBack() {
+    setEnabled(true);
     show();
     raise();
     activateWindow();
+}
+
+void Tform1::showBehindEditor() {
+    // Disabled: a command of this window would refill or hide the editor that holds the note.
+    setEnabled(false);
+    show();
 }
 
 // The grid moved: the cursor follows, settling a pending record first. When that fails

@@ -51,6 +51,9 @@ public:
     void writeRecordCount();
     // Shows the window and brings it to the front, as the editor asks when it is done.
     void comeBack();
+    // Shows the window disabled, for the notes of a file that replaced the one the editor was
+    // opened on to be looked at while the editor keeps its text; comeBack() enables it.
+    void showBehindEditor();
     // Opens the notes file again when the store is not open - it was moved away, or missing
     // at start, and may be back at its place - as each command and the editor's confirm ask
     // first. Says nothing when it still cannot: the command that follows says why.

@@ -261,6 +261,11 @@ void Tad::BitBtn1Click() {
     } catch (const store::FileReplaced& replaced) {
         // The boxes keep their text for the file now shown, where the note is pending as new,
         // or for the file when it is back at its place.
+        if (replaced.now() == store::FileReplaced::Now::OpenedInstead) {
+            emit otherFileOpened();
+            raise();
+            activateWindow();
+        }
         dialogs_.message(fileGoneMessage(replaced));
     } catch (const std::exception& failure) {
         // The note stays pending in the store; the user still has the text to try again.

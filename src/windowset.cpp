@@ -20,6 +20,8 @@ WindowSet::WindowSet(platform::Dialogs& dialogs, const QString& executablePath, 
     QObject::connect(editor_.get(), &Tad::finished, &main, &Tform1::comeBack, Qt::DirectConnection);
     QObject::connect(editor_.get(), &Tad::fileNeeded, &main, &Tform1::reopenIfClosed,
                      Qt::DirectConnection);
+    QObject::connect(editor_.get(), &Tad::otherFileOpened, &main, &Tform1::showBehindEditor,
+                     Qt::DirectConnection);
 }
 
 WindowSet::~WindowSet() {

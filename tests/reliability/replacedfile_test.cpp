@@ -147,7 +147,12 @@ TEST_P(ReplacedWhileEditingTest, TheNoteIsKeptForTheFileNowShown) {
     EXPECT_EQ(program.editorContent().toPlainText(), QString::fromUtf8("我写的"));
     EXPECT_EQ(notesIn(program.databasePath()), kOther);
     EXPECT_EQ(notesIn(backup()), kShown);
+    // The new file's notes are there to look at, behind the editor, where the message says;
+    // the main window takes no command while the editor holds the note.
+    EXPECT_TRUE(program.main().isVisible());
+    EXPECT_FALSE(program.main().isEnabled());
     EXPECT_EQ(program.countLine(), countLine(2));
+    EXPECT_EQ(program.grid().model()->index(0, 0).data().toString(), QString::fromUtf8("别的一"));
 
     click(program.inEditor("BitBtn1"));
     EXPECT_EQ(
@@ -158,6 +163,9 @@ TEST_P(ReplacedWhileEditingTest, TheNoteIsKeptForTheFileNowShown) {
     EXPECT_EQ(notesIn(program.databasePath()), expected);
     EXPECT_EQ(notesIn(backup()), kShown);
     expectWindowsShow(expected);
+    EXPECT_FALSE(program.editor().isVisible());
+    EXPECT_TRUE(program.main().isVisible());
+    EXPECT_TRUE(program.main().isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
