@@ -131,6 +131,17 @@ int barValue(const store::WorkProgress& progress) {
     return static_cast<int>(done * kBarSteps / progress.total());
 }
 
+// How far the work is, or - while its step cannot tell - a bar that only shows it is busy.
+void showHowFar(QProgressDialog& dialog, const store::WorkProgress& progress) {
+    const int most = progress.stepUntold() ? 0 : kBarSteps;
+    if (dialog.maximum() != most) {
+        dialog.setRange(0, most);
+    }
+    if (most != 0) {
+        dialog.setValue(barValue(progress));
+    }
+}
+
 }  // namespace
 
 QString ProgressWindow::label(store::WorkKind kind) {
@@ -190,7 +201,7 @@ void ProgressWindow::run(store::WorkKind kind, bool canStop, store::WorkProgress
     QTimer barTimer;
     if (measured) {
         QObject::connect(&barTimer, &QTimer::timeout, &dialog,
-                         [&] { dialog.setValue(barValue(progress)); });
+                         [&] { showHowFar(dialog, progress); });
         barTimer.start(kBarIntervalMs);
     }
 

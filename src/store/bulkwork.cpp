@@ -139,7 +139,9 @@ bool BulkWork::deleteAll(const TableSchema& schema, WorkProgress& progress) {
 bool BulkWork::emptyAtOnce(Database& writer, const TableSchema& schema, WorkProgress& progress) {
     return emptyWithoutTriggers(writer, schema.rowid, [&] {
         writer.exec("PRAGMA secure_delete = FAST");
+        progress.setStepUntold(true);
         writer.exec(schema.deleteEveryRow().c_str());
+        progress.setStepUntold(false);
         progress.advance(writer.changes());
     });
 }

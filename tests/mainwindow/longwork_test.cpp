@@ -19,8 +19,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Unit1.h"
@@ -28,6 +31,7 @@
 #include "find.h"
 #include "lockingprogram.h"
 #include "programwindows.h"
+#include "progresswindow.h"
 #include "readable.h"
 #include "sqlitefile.h"
 #include "userinput.h"
@@ -219,6 +223,45 @@ TEST(LongWorkTest, DeleteAllRunToItsEndSaysSo) {
                             Entry{Kind::Message, QString::fromUtf8(texts::kAllDeleted)}));
     EXPECT_TRUE(program->fileNotes().empty());
     EXPECT_EQ(program->grid().model()->rowCount(), 0);
+}
+
+// A step that cannot tell how far the work is - delete-all emptying a table by one statement -
+// shows a bar that is only busy, neither standing at nothing nor moving; once the step is over
+// the bar shows how far the work is again.
+TEST(LongWorkTest, AStepThatCannotTellHowFarShowsABusyBar) {
+    ProgressWindow window(0);
+    store::WorkProgress progress(100);
+    std::atomic<bool> busySeen{false};
+    std::atomic<bool> fullSeen{false};
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return;
+        }
+        if (dialog->maximum() == 0) {
+            busySeen = true;
+        } else if (busySeen && dialog->value() == dialog->maximum()) {
+            fullSeen = true;
+        }
+    });
+    look.start(2);
+    const auto waitFor = [](const std::atomic<bool>& seen) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!seen && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    window.run(store::WorkKind::DeleteAll, true, progress, [&] {
+        progress.setStepUntold(true);
+        waitFor(busySeen);
+        progress.setStepUntold(false);
+        progress.advance(100);
+        waitFor(fullSeen);
+    });
+
+    EXPECT_TRUE(busySeen);
+    EXPECT_TRUE(fullSeen);
 }
 
 // The search is held up by another program's lock, so that the user has the time to stop it.

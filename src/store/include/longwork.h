@@ -26,6 +26,10 @@ public:
     std::int64_t total() const noexcept { return total_; }
     std::int64_t done() const noexcept { return done_.load(std::memory_order_relaxed); }
     void advance(std::int64_t by) noexcept { done_.fetch_add(by, std::memory_order_relaxed); }
+    // While a step runs that cannot tell how far it is (one statement that does it all), the
+    // work is busy rather than at some point of its total.
+    void setStepUntold(bool untold) noexcept { untold_.store(untold, std::memory_order_relaxed); }
+    bool stepUntold() const noexcept { return untold_.load(std::memory_order_relaxed); }
 
     void requestStop() noexcept { stop_.store(true, std::memory_order_relaxed); }
     bool stopRequested() const noexcept { return stop_.load(std::memory_order_relaxed); }
@@ -33,6 +37,7 @@ public:
 private:
     const std::int64_t total_;
     std::atomic<std::int64_t> done_{0};
+    std::atomic<bool> untold_{false};
     std::atomic<bool> stop_{false};
 };
 
