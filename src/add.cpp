@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -320,5 +321,20 @@ void Tad::closeEvent(QCloseEvent* event) {
 
 void Tad::emptyBoxes() {
     edittm->showText({});
-    Memo1->clear();
+    if (Memo1->document()->characterCount() < kConvertApartCharacters) {
+        Memo1->clear();
+        return;
+    }
+    // A box of megabytes is emptied by handing it an empty document; the full one is taken
+    // apart in a later turn of the window, which emptying it in place would add to this one.
+    QTextDocument* const full = Memo1->document();
+    auto* const empty = new QTextDocument(Memo1);
+    empty->setDocumentLayout(new QPlainTextDocumentLayout(empty));
+    empty->setDefaultFont(Memo1->font());
+    // The box deletes a document of its own that it lets go of, at once.
+    full->setParent(nullptr);
+    Memo1->setDocument(empty);
+    preparedDocument_ = empty;
+    emptiedDocument_.reset(full);
+    QTimer::singleShot(0, this, [this] { emptiedDocument_.reset(); });
 }

@@ -97,6 +97,8 @@ private:
     QLabel* Label2 = nullptr;
     // The last document made ready for the content box, which the box shows until the next.
     QTextDocument* preparedDocument_ = nullptr;
+    // A full document the content box let go of when it was emptied, deleted in a later turn.
+    std::unique_ptr<QTextDocument> emptiedDocument_;
     // What modify put in the boxes, as they hold it.
     QString filledTitle_;
     QString filledContent_;
