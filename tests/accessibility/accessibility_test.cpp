@@ -19,6 +19,7 @@
 #include "add.h"
 #include "dialogs.h"
 #include "find.h"
+#include "modalloop.h"
 #include "programwindows.h"
 #include "readable.h"
 #include "userinput.h"
@@ -189,6 +190,7 @@ TEST_P(EveryBox, NamesItsButtonsAndReadsItsText) {
             ADD_FAILURE() << "the box is still up after Esc";
             shown->done(0);
         }
+        testsupport::wakeTheLoopBelow();
     });
 
     GetParam().show(dialogs);

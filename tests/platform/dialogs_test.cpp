@@ -1,6 +1,7 @@
 // The real boxes, shown on the offscreen platform: a timer finds the modal box, looks at it
 // and answers it with keys or the mouse through the window system, as a user would.
 #include "dialogs.h"
+#include "modalloop.h"
 #include "readable.h"
 #include "userinput.h"
 
@@ -170,6 +171,7 @@ private:
             ADD_FAILURE() << "the box is still up after the answer";
             shown->done(0);
         }
+        testsupport::wakeTheLoopBelow();
     }
 
     Answer answer_;
