@@ -13,6 +13,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <initializer_list>
 
@@ -119,17 +120,22 @@ void Tform1::createLayout() {
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
+    // The border cannot be dragged, but a maximised window (or one a tiling window manager
+    // sizes) is larger: the tool bar spans it and the panes below fill it.
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
 
     CoolBar1 = new QFrame(client);
     CoolBar1->setObjectName(u"CoolBar1"_s);
-    CoolBar1->setGeometry(0, 0, kClientSize.width(), kCoolBarHeight);
+    CoolBar1->setFixedHeight(kCoolBarHeight);
+    clientLayout->addWidget(CoolBar1);
     platform::paintBackground(*CoolBar1, kCoolBarColour);
     createToolbar();
 
     Splitter2 = new platform::Splitter(Qt::Horizontal, client);
     Splitter2->setObjectName(u"Splitter2"_s);
-    Splitter2->setGeometry(0, kCoolBarHeight, kClientSize.width(),
-                           kClientSize.height() - kCoolBarHeight - kStatusBarHeight);
+    clientLayout->addWidget(Splitter2, 1);
     Splitter2->setHandleWidth(1);
     Splitter2->setStyleSheet(
         u"QSplitter::handle { background-color: %1; }"_s.arg(kFixedAreaColour.name()));
@@ -168,6 +174,9 @@ void Tform1::createLayout() {
 
     Splitter2->setCollapsible(0, true);
     Splitter2->setCollapsible(1, false);
+    // Room the window gains or loses goes to the content: the grid keeps its width.
+    Splitter2->setStretchFactor(0, 0);
+    Splitter2->setStretchFactor(1, 1);
     Splitter2->setSizes({kGridWidth, kClientSize.width() - kGridWidth - 1});
 
     auto* bar = new QStatusBar(this);

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QWidget>
 
+#include "fixedborder.h"
 #include "fonts.h"
 
 namespace platform {
@@ -15,7 +16,7 @@ void applyWindowLook(QWidget& window, const WindowLook& look) {
     window.setWindowTitle(look.caption);
     window.setWindowIcon(QIcon(look.icon));
     window.setWindowFlags(look.flags);
-    window.setFixedSize(look.clientSize);
+    fixBorder(window, look.clientSize);
     window.setFont(songFont(window.devicePixelRatioF()));
     paintBackground(window, look.background);
     if (look.position) {

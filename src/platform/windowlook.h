@@ -1,6 +1,6 @@
 // What the program's three windows share in their look: a name, a caption and an icon, the
-// title-bar buttons, a fixed client size, the Song font, a background colour of their own,
-// and the place on the screen where each first appears.
+// title-bar buttons, a fixed border round the design's client size, the Song font, a
+// background colour of their own, and the place on the screen where each first appears.
 #pragma once
 
 #include <QColor>

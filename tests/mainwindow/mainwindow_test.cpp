@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -557,7 +558,12 @@ TEST(MainWindowTest, LayoutKeepsItsSizesAndPlaces) {
     ProgramWindows program(numberedNotes(1));
     Tform1& window = program.main();
     EXPECT_EQ(window.size(), QSize(633, 427));
+#ifdef Q_OS_WIN
+    // Windows' thin frame cannot be dragged; the maximise box still works.
+    EXPECT_TRUE(window.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+#else
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
+#endif
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Ruxel备忘录"));
     // Centred, give or take the pixel that halving an odd size loses.
@@ -582,6 +588,55 @@ TEST(MainWindowTest, LayoutKeepsItsSizesAndPlaces) {
     EXPECT_EQ(program.content().mapTo(&window, QPoint(0, 0)), QPoint(170, 61));
     EXPECT_EQ(program.grid().height(), 347);
     EXPECT_EQ(QApplication::focusWidget(), &program.grid());
+}
+
+// Maximised by the window system (on X11, where a window that cannot be resized is offered
+// no maximise, a tiling window manager sizes it all the same): the tool bar and the status
+// bar span the window, the grid keeps its width and the content view takes the rest.
+// Restored, every pane is where it was.
+TEST(MainWindowTest, MaximisedTheGridKeepsItsWidthAndTheContentFillsTheRest) {
+    ProgramWindows program(numberedNotes(1));
+    Tform1& window = program.main();
+    struct Panes {
+        QRect grid;
+        QRect content;
+        QRect toolBar;
+        QRect statusBar;
+    };
+    const auto panes = [&window, &program] {
+        const auto placeOf = [&window](const QWidget& widget) {
+            return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+        };
+        return Panes{placeOf(program.grid()), placeOf(program.content()),
+                     placeOf(*window.findChild<QWidget*>("CoolBar1")),
+                     placeOf(*window.findChild<QWidget*>("bar"))};
+    };
+    const Panes before = panes();
+    const QRect normal = window.windowHandle()->geometry();
+
+    window.windowHandle()->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.width() > 633; }));
+    const Panes maximised = panes();
+    EXPECT_EQ(maximised.grid.topLeft(), before.grid.topLeft());
+    EXPECT_EQ(maximised.grid.width(), before.grid.width());
+    EXPECT_EQ(maximised.grid.bottom(), maximised.statusBar.top() - 1);
+    EXPECT_EQ(maximised.content.left(), before.content.left());
+    EXPECT_EQ(maximised.content.right(), window.width() - 1);
+    EXPECT_EQ(maximised.toolBar.width(), window.width());
+    EXPECT_EQ(maximised.statusBar.width(), window.width());
+    EXPECT_EQ(maximised.statusBar.bottom(), window.height() - 1);
+    EXPECT_EQ(maximised.content.bottom(), maximised.statusBar.top() - 1);
+
+    // A window manager gives the window its old place back; the offscreen platform does not,
+    // so the test does it as one would.
+    window.windowHandle()->showNormal();
+    window.windowHandle()->setGeometry(normal);
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.size() == QSize(633, 427); }));
+    const Panes restored = panes();
+    EXPECT_EQ(restored.grid, before.grid);
+    EXPECT_EQ(restored.content, before.content);
+    EXPECT_EQ(restored.toolBar, before.toolBar);
+    EXPECT_EQ(restored.statusBar, before.statusBar);
 }
 
 }  // namespace
