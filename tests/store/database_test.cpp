@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "badfiles.h"
@@ -99,6 +100,46 @@ TEST(DatabaseTest, OpensAFileMadeByTheCommandLineToolWithExtraFields) {
     EXPECT_EQ(table1.fieldText(2), "1");
     table1.next();
     EXPECT_EQ(table1.fieldText(0), "b");
+}
+
+// Deep in folders named in Chinese, with spaces, past the 260 characters Windows once allowed a
+// path: the path goes from the program to SQLite and to the file calls as UTF-8 or wide, never
+// through the ANSI code page or a buffer of the old size. (SQLite itself takes paths of up to
+// 512 bytes of UTF-8 on Unix, 1,040 on Windows.)
+TEST(DatabaseTest, ANotesFileDeepInFoldersNamedInChineseIsReadAndWritten) {
+    TempDir dir;
+    std::filesystem::path folder = dir.path();
+    for (int depth = 1; depth <= 6; ++depth) {
+        folder /= std::u8string(u8"笔记本 my notes folder, level ") +
+                  static_cast<char8_t>(u8'0' + depth) + u8" of the six 第几层";
+    }
+    std::filesystem::create_directories(folder);
+    const std::u8string utf8 = (folder / u8"c.mdb").u8string();
+    const std::string path(utf8.begin(), utf8.end());
+    const auto characters =
+        std::ranges::count_if(utf8, [](char8_t byte) { return (byte & 0xC0) != 0x80; });
+    ASSERT_GT(characters, 260);
+    testsupport::makeNotesFile(path, {{"甲", "第一条"}});
+
+    {
+        store::Database ado;
+        store::NoteTable table1(ado);
+        ado.open(path);
+        table1.open();
+        EXPECT_EQ(table1.fieldText(0), "甲");
+        table1.append();
+        table1.setField("题目", "乙");
+        table1.setField("内容", "第二条");
+        table1.post();
+        EXPECT_TRUE(ado.isFileAtPath());
+    }
+    store::Database ado;
+    store::NoteTable table1(ado);
+    ado.open(path);
+    table1.open();
+    EXPECT_EQ(table1.count(), 2);
+    const std::vector<testsupport::Note> expected = {{"甲", "第一条"}, {"乙", "第二条"}};
+    EXPECT_EQ(SqliteFile(path).notes(), expected);
 }
 
 TEST(DatabaseTest, ReadOnlyFileOpensAndReadsButRefusesWritesKeepingThemPending) {
