@@ -82,6 +82,15 @@ QString memoText(const QTextDocument& document) {
     return text;
 }
 
+// A text box breaks a line at CR, at Unicode's line and paragraph separators and at its own
+// frame marks too; read back, each of those is an LF.
+bool breaksLinesOnlyAtLf(const QString& text) {
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+               c == QChar(0xFDD0) || c == QChar(0xFDD1);
+    });
+}
+
 }  // namespace
 
 Tad::Tad(platform::Dialogs& dialogs, store::NoteTable& notes, QWidget* parent)
@@ -184,7 +193,7 @@ Tad::PreparedContent Tad::prepareContent(store::WorkRunner& runner,
         if (progress.stopRequested()) {
             throw store::WorkStopped();
         }
-        const QString text = notetext::linesShown(stored);
+        QString text = notetext::linesShown(stored);
         stored = {};
         auto document = std::make_unique<QTextDocument>();
         document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
@@ -197,7 +206,9 @@ Tad::PreparedContent Tad::prepareContent(store::WorkRunner& runner,
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
             block.layout();
         }
-        prepared.text = memoText(*document);
+        // The box's text read back is the text it was given, unless it broke lines there at
+        // more than LF: a copy of a note of megabytes is then not made twice.
+        prepared.text = breaksLinesOnlyAtLf(text) ? std::move(text) : memoText(*document);
         if (progress.stopRequested()) {
             throw store::WorkStopped();
         }

@@ -136,6 +136,25 @@ TEST_F(LargeContentTest, AChangeToTheTitleLeavesTheContentWhereItWasScrolled) {
     EXPECT_EQ(program_.content().verticalScrollBar()->value(), scrolled);
 }
 
+// A large note whose lines also break at a CR alone and at Unicode's line separator, which the
+// box shows as lines of their own: a 修改 of the title alone leaves the content in the file as
+// it was, to the byte.
+TEST(LargeContentBreaksTest, ATitleChangedAloneLeavesTheContentAsItWas) {
+    std::string large = largeContent();
+    large.insert(large.find("a line", 200), "\r");
+    large.insert(large.find("a line", 400), "\u2028");
+    ProgramWindows program({{"小", "small"}, {"大", large}});
+    click(program.grid(), program.grid().visualRect(program.grid().model()->index(1, 0)).center());
+
+    click(program.inMain("btnedit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.editor().isVisible(); }, kWaitMs));
+    typeKeys(program.editorTitle(), QStringLiteral("的新题目"));
+    click(program.inEditor("BitBtn1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.main().isVisible(); }, kWaitMs));
+    ASSERT_EQ(program.fileNotes()[1].first, "大的新题目");
+    EXPECT_TRUE(program.fileNotes()[1].second == large) << "the content was written again";
+}
+
 // The note is read again while it still goes into the view (another program wrote to the file
 // while the editor was open): the view ends with all of it, not with what it had so far.
 TEST(LargeContentAgainTest, ANoteReadAgainWhileItGoesInEndsWhole) {
