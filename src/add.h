@@ -4,9 +4,9 @@
 // writes through the store it is given and cancel gives up. It says what happened through its
 // signals: fileNeeded() as a confirm begins, written() once a note is written, finished() when
 // the main window is to come back (after a written note, a cancel, or a close from the title
-// bar), otherFileOpened() when another file replaced the notes file meanwhile. A failed write shows
-// one fixed message, with the cause on a second line when the store knows it, and leaves the editor
-// open with its text, the note still pending in the store.
+// bar), otherFileOpened() when another file replaced the notes file meanwhile. A failed write
+// shows one fixed message, with the cause on a second line when the store knows it, and leaves
+// the editor open with its text, the note still pending in the store.
 #pragma once
 
 #include <QString>
