@@ -583,7 +583,7 @@ void NoteTable::startPending(bool isNew) {
     pending_->values.resize(fields().size());
 }
 
-void NoteTable::setField(std::string_view name, std::string_view text) {
+void NoteTable::setField(std::string_view name, std::string text) {
     requireOpen();
     const int index = fieldIndex(name);
     if (index < 0) {
@@ -593,9 +593,9 @@ void NoteTable::setField(std::string_view name, std::string_view text) {
         throw StoreError(Failure::NothingPending, {.name = std::string(name)});
     }
     if (fields()[static_cast<std::size_t>(index)].kind == FieldKind::FixedText) {
-        text = cutToCharacters(text, charactersFor(index));
+        text = std::string(cutToCharacters(text, charactersFor(index)));
     }
-    pending_->values[static_cast<std::size_t>(index)] = std::string(text);
+    pending_->values[static_cast<std::size_t>(index)] = std::move(text);
 }
 
 // The characters a fixed-size field takes: its size; in a change to a record whose field holds

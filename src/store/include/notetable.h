@@ -181,7 +181,8 @@ public:
     void settle();
     void beginEdit();
     void append();
-    void setField(std::string_view name, std::string_view text);
+    // Takes the text, so that a note of megabytes is moved into the pending record, not copied.
+    void setField(std::string_view name, std::string text);
     // Writes the pending record. A change is written only to the record as the windows showed
     // it; when the file no longer holds that record (another program changed or deleted it),
     // the change is written as a new record, the other fields as they were shown, and the
