@@ -10,11 +10,13 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextOption>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "ansilineedit.h"
 #include "confirm.h"
@@ -77,8 +79,11 @@ bool isBlank(const QString& text) {
 // toPlainText(), which would turn no-break spaces into plain ones.
 QString memoText(const QTextDocument& document) {
     QString text = document.toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    text.replace(QChar::LineSeparator, u'\n');
+    // One pass: a note of megabytes is read on the window's thread.
+    std::replace_if(
+        text.begin(), text.end(),
+        [](QChar c) { return c == QChar::ParagraphSeparator || c == QChar::LineSeparator; },
+        QChar(u'\n'));
     return text;
 }
 
@@ -175,7 +180,10 @@ void Tad::openForModify(const QString& title, const QString& content) {
 // window's thread then only hands the document to the box.
 Tad::PreparedContent Tad::prepareContent(store::WorkRunner& runner,
                                          const store::ValueReader& reader) {
+    // The box's font and text option, set here where it costs nothing: given a document of
+    // another, the box lays all of it out again on the window's thread.
     const QFont font = Memo1->font();
+    const QTextOption textOption = Memo1->document()->defaultTextOption();
     QThread* const windowThread = QCoreApplication::instance()->thread();
     store::WorkProgress progress(0);
     PreparedContent prepared;
@@ -197,9 +205,8 @@ Tad::PreparedContent Tad::prepareContent(store::WorkRunner& runner,
         stored = {};
         auto document = std::make_unique<QTextDocument>();
         document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
-        // Here, where it costs nothing: the box given a document of another font lays all of
-        // it out again on the window's thread.
         document->setDefaultFont(font);
+        document->setDefaultTextOption(textOption);
         document->setPlainText(text);
         // Each line's layout made here too: the box makes those it lacks when it takes the
         // document, a million of them on a large note, on the window's thread.
@@ -332,6 +339,11 @@ void Tad::closeEvent(QCloseEvent* event) {
 
 void Tad::emptyBoxes() {
     edittm->showText({});
+    filledTitle_.clear();
+    // What modify filled the box with goes too, in a later turn: of a note of megabytes it is
+    // as large as the box's text.
+    emptiedContent_ = std::exchange(filledContent_, {});
+    QTimer::singleShot(0, this, [this] { emptiedContent_.clear(); });
     if (Memo1->document()->characterCount() < kConvertApartCharacters) {
         Memo1->clear();
         return;

@@ -102,6 +102,8 @@ private:
     // What modify put in the boxes, as they hold it.
     QString filledTitle_;
     QString filledContent_;
+    // The content box's filling once the boxes are emptied, let go of in a later turn.
+    QString emptiedContent_;
 };
 
 extern Tad* ad;
