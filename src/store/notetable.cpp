@@ -593,7 +593,7 @@ void NoteTable::setField(std::string_view name, std::string text) {
         throw StoreError(Failure::NothingPending, {.name = std::string(name)});
     }
     if (fields()[static_cast<std::size_t>(index)].kind == FieldKind::FixedText) {
-        text = std::string(cutToCharacters(text, charactersFor(index)));
+        text.resize(cutToCharacters(text, charactersFor(index)).size());
     }
     pending_->values[static_cast<std::size_t>(index)] = std::move(text);
 }
