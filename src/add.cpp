@@ -7,9 +7,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QTextOption>
 #include <QThread>
 #include <QTimer>
@@ -21,6 +19,7 @@
 #include "ansilineedit.h"
 #include "confirm.h"
 #include "longwork.h"
+#include "memodocument.h"
 #include "notesfile.h"
 #include "notetable.h"
 #include "notetext.h"
@@ -85,15 +84,6 @@ QString memoText(const QTextDocument& document) {
         [](QChar c) { return c == QChar::ParagraphSeparator || c == QChar::LineSeparator; },
         QChar(u'\n'));
     return text;
-}
-
-// A text box breaks a line at CR, at Unicode's line and paragraph separators and at its own
-// frame marks too; read back, each of those is an LF.
-bool breaksLinesOnlyAtLf(const QString& text) {
-    return std::none_of(text.begin(), text.end(), [](QChar c) {
-        return c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
-               c == QChar(0xFDD0) || c == QChar(0xFDD1);
-    });
 }
 
 }  // namespace
@@ -180,8 +170,6 @@ void Tad::openForModify(const QString& title, const QString& content) {
 // window's thread then only hands the document to the box.
 Tad::PreparedContent Tad::prepareContent(store::WorkRunner& runner,
                                          const store::ValueReader& reader) {
-    // The box's font and text option, set here where it costs nothing: given a document of
-    // another, the box lays all of it out again on the window's thread.
     const QFont font = Memo1->font();
     const QTextOption textOption = Memo1->document()->defaultTextOption();
     QThread* const windowThread = QCoreApplication::instance()->thread();
@@ -201,21 +189,9 @@ Tad::PreparedContent Tad::prepareContent(store::WorkRunner& runner,
         if (progress.stopRequested()) {
             throw store::WorkStopped();
         }
-        QString text = notetext::linesShown(stored);
+        prepared.text = notetext::linesShown(stored);
         stored = {};
-        auto document = std::make_unique<QTextDocument>();
-        document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
-        document->setDefaultFont(font);
-        document->setDefaultTextOption(textOption);
-        document->setPlainText(text);
-        // Each line's layout made here too: the box makes those it lacks when it takes the
-        // document, a million of them on a large note, on the window's thread.
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            block.layout();
-        }
-        // The box's text read back is the text it was given, unless it broke lines there at
-        // more than LF: a copy of a note of megabytes is then not made twice.
-        prepared.text = breaksLinesOnlyAtLf(text) ? std::move(text) : memoText(*document);
+        std::unique_ptr<QTextDocument> document = memoDocument(prepared.text, font, textOption);
         if (progress.stopRequested()) {
             throw store::WorkStopped();
         }
@@ -237,6 +213,10 @@ void Tad::openForModify(const QString& title, PreparedContent content) {
     preparedDocument_ = content.document.release();
     preparedDocument_->setParent(Memo1);
     Memo1->setDocument(preparedDocument_);
+    if (auto* const layout =
+            qobject_cast<MemoDocumentLayout*>(preparedDocument_->documentLayout())) {
+        layout->showLineCounts();
+    }
     delete previous;
 }
 
