@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <string>
 
 #include "Unit1.h"
@@ -115,6 +116,52 @@ TEST_F(LargeContentTest, OpensInTheEditorWholeWithNothingToUndo) {
     clickInto(box);
     pressKey(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(box.document()->characterCount() - 1, notetext::linesShown(large_).size());
+}
+
+// The box of a large note goes by the note's lines wherever it keeps them: End and a letter at
+// each of its first hundreds of lines, Down to the next, marks every one of them; a line joined
+// to the one before and the last line are where the user put the caret; the scroll bar spans
+// the whole note before any of it is scrolled to.
+TEST_F(LargeContentTest, TheEditorsBoxGoesByTheNotesLines) {
+    pressKey(Qt::Key_Down);
+    click(program_.inMain("btnedit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program_.editor().isVisible(); }, kWaitMs));
+    QPlainTextEdit& box = program_.editorContent();
+    const int lines = static_cast<int>(notetext::linesShown(large_).count(u'\n')) + 1;
+    const QScrollBar& bar = *box.verticalScrollBar();
+    EXPECT_GT(bar.maximum(), lines - 40)
+        << "the scroll bar spans " << bar.maximum() << " of " << lines << " lines";
+
+    constexpr int kLinesMarked = 300;
+    clickInto(box);
+    pressKey(Qt::Key_Home, Qt::ControlModifier);
+    for (int line = 0; line < kLinesMarked; ++line) {
+        pressKey(Qt::Key_End);
+        typeKeys(QStringLiteral("|"));
+        pressKey(Qt::Key_Down);
+    }
+    pressKey(Qt::Key_Home);
+    pressKey(Qt::Key_Backspace);
+    pressKey(Qt::Key_End, Qt::ControlModifier);
+    typeKeys(QStringLiteral("末"));
+    EXPECT_EQ(bar.value(), bar.maximum());
+    click(program_.inEditor("BitBtn1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program_.main().isVisible(); }, kWaitMs));
+
+    std::string expected = large_;
+    std::size_t lineEnd = 0;
+    for (int line = 0; line < kLinesMarked; ++line) {
+        lineEnd = expected.find("\r\n", lineEnd);
+        expected.insert(lineEnd, "|");
+        lineEnd += 3;
+    }
+    expected.erase(lineEnd - 2, 2);
+    expected += "末";
+    const std::string written = program_.fileNotes()[1].second;
+    EXPECT_TRUE(written == expected)
+        << "the file's content differs from byte "
+        << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first -
+               written.begin();
 }
 
 // A change to the title of the note shown reads its content again, and finds it the same:
