@@ -19,6 +19,7 @@
 #include "ansilineedit.h"
 #include "confirm.h"
 #include "longwork.h"
+#include "memobox.h"
 #include "memodocument.h"
 #include "notesfile.h"
 #include "notetable.h"
@@ -117,7 +118,7 @@ void Tad::createLayout() {
     edittm->setAccessibleName(QString::fromUtf16(kTitleAccessibleName));
     edittm->setGeometry(40, 8, 361, 20);
 
-    Memo1 = new QPlainTextEdit(this);
+    Memo1 = new MemoBox(this);
     Memo1->setObjectName(u"Memo1"_s);
     Memo1->setAccessibleName(QString::fromUtf16(kContentAccessibleName));
     Memo1->setGeometry(40, 48, 361, 313);

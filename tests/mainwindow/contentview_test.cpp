@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,9 +13,11 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "Unit1.h"
@@ -28,6 +31,7 @@ namespace {
 
 using testsupport::click;
 using testsupport::clickInto;
+using testsupport::doubleClick;
 using testsupport::pressKey;
 using testsupport::ProgramWindows;
 using testsupport::turnWheel;
@@ -163,6 +167,55 @@ TEST_F(LargeContentTest, TheEditorsBoxGoesByTheNotesLines) {
         << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first -
                written.begin();
 }
+
+// A triple click in the box of a large note selects the line under the pointer, as in the box
+// of any note, and a drag from there goes on by whole lines, up or down.
+struct TripleClickCase {
+    const char* name;
+    int clickedLine;
+    int draggedToLine;
+};
+
+void PrintTo(const TripleClickCase& each, std::ostream* out) {
+    *out << each.name;
+}
+
+class TripleClickTest : public LargeContentTest,
+                        public testing::WithParamInterface<TripleClickCase> {};
+
+TEST_P(TripleClickTest, SelectsWholeLinesOfTheNote) {
+    pressKey(Qt::Key_Down);
+    click(program_.inMain("btnedit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program_.editor().isVisible(); }, kWaitMs));
+    QPlainTextEdit& box = program_.editorContent();
+    // Shown, as the user sees it before pointing at a line of it.
+    QCoreApplication::processEvents();
+    const auto pointAtLine = [&box](int line) {
+        QTextCursor start(box.document());
+        start.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, line - 1);
+        return box.cursorRect(start).center() + QPoint(30, 0);
+    };
+    const QPoint clicked = pointAtLine(GetParam().clickedLine);
+    const QPoint draggedTo = pointAtLine(GetParam().draggedToLine);
+    doubleClick(box, clicked);
+    testsupport::pressMouseButton(box, clicked);
+    testsupport::moveMouse(box, draggedTo);
+    testsupport::releaseMouseButton(box, draggedTo);
+    pressKey(Qt::Key_C, Qt::ControlModifier);
+
+    QString expected;
+    const auto [first, last] = std::minmax(GetParam().clickedLine, GetParam().draggedToLine);
+    for (int line = first; line <= last; ++line) {
+        expected += QStringLiteral("第%1行 a line of a long note, 一行长的笔记\n").arg(line);
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text().left(1000), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TripleClickTest,
+                         testing::Values(TripleClickCase{"TheLineClicked", 3, 3},
+                                         TripleClickCase{"DraggedDown", 3, 6},
+                                         TripleClickCase{"DraggedUp", 6, 2}),
+                         [](const auto& each) { return std::string(each.param.name); });
 
 // A change to the title of the note shown reads its content again, and finds it the same:
 // the view leaves it where the user scrolled it, rather than laying it out anew at the top.
