@@ -43,9 +43,13 @@ ContentView::ContentView(QWidget* parent)
 }
 
 void ContentView::showStored(std::string storedText) {
+    const std::size_t hash = hashOf(storedText);
+    showHashed(std::move(storedText), hash);
+}
+
+void ContentView::showHashed(std::string storedText, std::size_t hash) {
     ++asked_;
     reading_ = false;
-    const std::size_t hash = hashOf(storedText);
     if (storedText.size() == givenSize_ && hash == givenHash_) {
         return;
     }
@@ -74,35 +78,37 @@ void ContentView::showApart(store::ValueReader reader, bool sameNote) {
     placeProgress();
     progress_->show();
     readers_.emplace_back([this, asked, reader = std::move(reader)] {
-        std::optional<std::string> text;
+        std::optional<Read> read;
         try {
-            text = reader.read();
+            std::string text = reader.read();
+            // Hashed here: of a note of a hundred megabytes, that is 15 ms of the window's time.
+            const std::size_t hash = hashOf(text);
+            read.emplace(Read{std::move(text), hash});
         } catch (const store::StoreError&) {
         }
         QMetaObject::invokeMethod(
             this,
-            [this, asked, text = std::move(text), by = std::this_thread::get_id()]() mutable {
-                takeRead(by, asked, std::move(text));
+            [this, asked, read = std::move(read), by = std::this_thread::get_id()]() mutable {
+                takeRead(by, asked, std::move(read));
             },
             Qt::QueuedConnection);
     });
 }
 
 // On the window's thread, from a read that has handed over what it read and is ending.
-void ContentView::takeRead(std::thread::id by, std::uint64_t asked,
-                           std::optional<std::string> text) {
+void ContentView::takeRead(std::thread::id by, std::uint64_t asked, std::optional<Read> read) {
     // The read that has handed over ends at once; the others go on.
     readers_.remove_if([by](const std::jthread& reader) { return reader.get_id() == by; });
     if (asked != asked_) {
         return;
     }
     reading_ = false;
-    if (!text) {
+    if (!read) {
         progress_->hide();
         emit readFailed();
         return;
     }
-    showStored(std::move(*text));
+    showHashed(std::move(read->text), read->hash);
 }
 
 // Slices go in until the turn's time is used up; the rest waits for the window's next turn.

@@ -55,7 +55,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void takeRead(std::thread::id by, std::uint64_t asked, std::optional<std::string> text);
+    // A note's content as a read hands it over.
+    struct Read {
+        std::string text;
+        std::size_t hash;
+    };
+
+    void showHashed(std::string storedText, std::size_t hash);
+    void takeRead(std::thread::id by, std::uint64_t asked, std::optional<Read> read);
     void showMore();
     void appendSlice(const ContentSlices::Slice& slice);
     void tellProgress();
