@@ -236,16 +236,16 @@ void Tad::BitBtn1Click() {
     emit fileNeeded();
     try {
         const QString title = edittm->text();
-        const QString content = memoText(*Memo1->document());
+        QString content = memoText(*Memo1->document());
         if (isBlank(title) || isBlank(content)) {
             dialogs_.message(kBlankMessage.toString());
             return;
         }
         const bool addMode = BitBtn1->text() == QStringView(kAddCaption);
-        const store::Confirmed confirmed =
-            store::confirm(notes_, addMode ? store::ConfirmMode::Add : store::ConfirmMode::Modify,
-                           {[&] { return notetext::toStore(title); }, title != filledTitle_},
-                           {[&] { return storedContent(content); }, content != filledContent_});
+        const store::Confirmed confirmed = store::confirm(
+            notes_, addMode ? store::ConfirmMode::Add : store::ConfirmMode::Modify,
+            {[&] { return notetext::toStore(title); }, title != filledTitle_},
+            {[&] { return storedContent(std::move(content)); }, content != filledContent_});
         if (confirmed == store::Confirmed::Duplicate) {
             dialogs_.message(kDuplicateMessage.toString());
             return;
@@ -275,13 +275,17 @@ void Tad::BitBtn1Click() {
 }
 
 // The box's text as the store keeps it. That of a note of megabytes is converted as long work,
-// the windows alive meanwhile: a hundred megabytes take about 0.2 s.
-std::string Tad::storedContent(const QString& content) {
+// the windows alive meanwhile: a hundred megabytes take about 0.2 s. The box's text is let go
+// of there, before the note is written: the write holds the note twice more.
+std::string Tad::storedContent(QString content) {
     if (content.size() < kConvertApartCharacters) {
         return notetext::linesStored(content);
     }
     std::string stored;
-    notes_.runAsLongWork(store::WorkKind::Write, [&] { stored = notetext::linesStored(content); });
+    notes_.runAsLongWork(store::WorkKind::Write, [&] {
+        stored = notetext::linesStored(content);
+        content = QString();
+    });
     return stored;
 }
 

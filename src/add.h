@@ -85,7 +85,7 @@ private:
     void showInMode(const char16_t* caption);
     QString fileGoneMessage(const store::FileReplaced& replaced) const;
     void emptyBoxes();
-    std::string storedContent(const QString& content);
+    std::string storedContent(QString content);
 
     platform::Dialogs& dialogs_;
     store::NoteTable& notes_;
