@@ -12,9 +12,11 @@ namespace store {
 
 namespace {
 
+// Lent: each statement here is reset, in a ResetGuard's scope, before the values it is given
+// can go.
 void bindValue(Statement& statement, int parameter, const std::optional<std::string>& value) {
     if (value) {
-        statement.bind(parameter, *value);
+        statement.bindLent(parameter, *value);
     } else {
         statement.bindNull(parameter);
     }
@@ -58,7 +60,7 @@ bool CheckedWrites::updateShown(std::int64_t rowid, const std::vector<int>& assi
         ResetGuard reset(update);
         int parameter = 1;
         for (const int field : assigned) {
-            update.bind(parameter++, *values[static_cast<std::size_t>(field)]);
+            update.bindLent(parameter++, *values[static_cast<std::size_t>(field)]);
         }
         update.bind(parameter++, rowid);
         for (const int field : assigned) {

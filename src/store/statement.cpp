@@ -30,6 +30,11 @@ void Statement::bind(int index, std::string_view text) {
                               SQLITE_UTF8));
 }
 
+void Statement::bindLent(int index, std::string_view text) {
+    check(sqlite3_bind_text64(statement_.get(), index, text.data(), text.size(), SQLITE_STATIC,
+                              SQLITE_UTF8));
+}
+
 void Statement::Finalize::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
 }

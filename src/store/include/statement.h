@@ -20,6 +20,10 @@ public:
 
     // Binds are 1-based, as in SQLite.
     void bind(int index, std::string_view text);
+    // Binds text that SQLite reads where it stands rather than copying it: a note of megabytes
+    // is not held once more. The text must stay until the statement is reset (a ResetGuard's
+    // scope).
+    void bindLent(int index, std::string_view text);
     void bind(int index, std::int64_t value);
     void bind(int index, double value);
     void bindNull(int index);
