@@ -112,7 +112,12 @@ void ContentView::takeRead(std::thread::id by, std::uint64_t asked, std::optiona
 }
 
 // Slices go in until the turn's time is used up; the rest waits for the window's next turn.
+// A hidden view (the editor or the search window open in the main window's place) waits to be
+// shown: nobody sees it, and the window it gave way to has the turns and the memory meanwhile.
 void ContentView::showMore() {
+    if (!isVisible()) {
+        return;
+    }
     QElapsedTimer turn;
     turn.start();
     while (!slices_->atEnd() && turn.elapsed() < kTurnMs) {
@@ -148,6 +153,13 @@ void ContentView::tellProgress() {
 void ContentView::placeProgress() {
     const int height = progress_->sizeHint().height();
     progress_->setGeometry(0, viewport()->height() - height, viewport()->width(), height);
+}
+
+void ContentView::showEvent(QShowEvent* event) {
+    QPlainTextEdit::showEvent(event);
+    if (slices_ && !more_.isActive()) {
+        more_.start(0);
+    }
 }
 
 void ContentView::resizeEvent(QResizeEvent* event) {
