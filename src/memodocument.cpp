@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -49,7 +50,7 @@ std::vector<int> joinLines(QString& text) {
 void MemoDocumentLayout::showLineCounts() {
     const std::vector<int> lineCounts = std::exchange(lineCounts_, {});
     if (lineCounts.size() != static_cast<std::size_t>(document()->blockCount())) {
-        return;  // not this document's: the box counts the lines as it lays the blocks out
+        return;  // counts that fit no longer: the box counts lines as it lays the blocks out
     }
     auto count = lineCounts.begin();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {

@@ -11,6 +11,7 @@
 #include <QPlainTextDocumentLayout>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QFont;
