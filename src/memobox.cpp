@@ -22,49 +22,51 @@ bool MemoBox::isThirdClick(const QMouseEvent& event) const {
 }
 
 void MemoBox::mousePressEvent(QMouseEvent* event) {
-    clickedLine_.reset();
-    if (!isThirdClick(*event)) {
+    const bool shiftClick = event->button() == Qt::LeftButton &&
+                            event->modifiers() == Qt::ShiftModifier && clickedLine_.hasSelection();
+    const bool thirdClick = !shiftClick && isThirdClick(*event);
+    if (!shiftClick && !thirdClick) {
+        clickedLine_ = QTextCursor();
         QPlainTextEdit::mousePressEvent(event);
         return;
     }
-    sinceDoubleClick_.invalidate();
     // Found before Qt's box selects its block, which scrolls the view to the block's end.
-    const Span line = lineAt(event->position().toPoint());
+    const QTextCursor pointed = lineAt(event->position().toPoint());
     const QPoint scrolled = scrollPosition();
     QPlainTextEdit::mousePressEvent(event);
-    clickedLine_ = line;
-    select(line.start, line.end, scrolled);
+    if (thirdClick) {
+        sinceDoubleClick_.invalidate();
+        clickedLine_ = pointed;
+    }
+    extendTo(pointed, scrolled);
 }
 
 void MemoBox::mouseMoveEvent(QMouseEvent* event) {
-    if (!clickedLine_ || !(event->buttons() & Qt::LeftButton)) {
+    if (!clickedLine_.hasSelection() || !(event->buttons() & Qt::LeftButton)) {
         QPlainTextEdit::mouseMoveEvent(event);
         return;
     }
-    const Span pointed = lineAt(event->position().toPoint());
+    const QTextCursor pointed = lineAt(event->position().toPoint());
     const QPoint scrolled = scrollPosition();
     // Qt's box extends its own selection, and scrolls while the pointer is outside it.
     QPlainTextEdit::mouseMoveEvent(event);
-    if (pointed.start < clickedLine_->start) {
-        select(clickedLine_->end, pointed.start, scrolled);
-    } else {
-        select(clickedLine_->start, pointed.end, scrolled);
-    }
+    extendTo(pointed, scrolled);
 }
 
-void MemoBox::mouseReleaseEvent(QMouseEvent* event) {
-    QPlainTextEdit::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton) {
-        clickedLine_.reset();
-    }
-}
-
-MemoBox::Span MemoBox::lineAt(QPoint point) const {
+QTextCursor MemoBox::lineAt(QPoint point) const {
     QTextCursor line = cursorForPosition(point);
     line.movePosition(QTextCursor::StartOfLine);
     line.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
     line.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    return {line.selectionStart(), line.selectionEnd()};
+    return line;
+}
+
+void MemoBox::extendTo(const QTextCursor& pointed, QPoint scrolled) {
+    if (pointed.selectionStart() < clickedLine_.selectionStart()) {
+        select(clickedLine_.selectionEnd(), pointed.selectionStart(), scrolled);
+    } else {
+        select(clickedLine_.selectionStart(), pointed.selectionEnd(), scrolled);
+    }
 }
 
 QPoint MemoBox::scrollPosition() const {

@@ -169,11 +169,12 @@ TEST_F(LargeContentTest, TheEditorsBoxGoesByTheNotesLines) {
 }
 
 // A triple click in the box of a large note selects the line under the pointer, as in the box
-// of any note, and a drag from there goes on by whole lines, up or down.
+// of any note, and a drag or a Shift+click from there goes on by whole lines, up or down.
 struct TripleClickCase {
     const char* name;
     int clickedLine;
-    int draggedToLine;
+    int extendedToLine;
+    bool byShiftClick;
 };
 
 void PrintTo(const TripleClickCase& each, std::ostream* out) {
@@ -196,15 +197,20 @@ TEST_P(TripleClickTest, SelectsWholeLinesOfTheNote) {
         return box.cursorRect(start).center() + QPoint(30, 0);
     };
     const QPoint clicked = pointAtLine(GetParam().clickedLine);
-    const QPoint draggedTo = pointAtLine(GetParam().draggedToLine);
+    const QPoint extendedTo = pointAtLine(GetParam().extendedToLine);
     doubleClick(box, clicked);
-    testsupport::pressMouseButton(box, clicked);
-    testsupport::moveMouse(box, draggedTo);
-    testsupport::releaseMouseButton(box, draggedTo);
+    if (GetParam().byShiftClick) {
+        click(box, clicked);
+        click(box, extendedTo, Qt::LeftButton, Qt::ShiftModifier);
+    } else {
+        testsupport::pressMouseButton(box, clicked);
+        testsupport::moveMouse(box, extendedTo);
+        testsupport::releaseMouseButton(box, extendedTo);
+    }
     pressKey(Qt::Key_C, Qt::ControlModifier);
 
     QString expected;
-    const auto [first, last] = std::minmax(GetParam().clickedLine, GetParam().draggedToLine);
+    const auto [first, last] = std::minmax(GetParam().clickedLine, GetParam().extendedToLine);
     for (int line = first; line <= last; ++line) {
         expected += QStringLiteral("第%1行 a line of a long note, 一行长的笔记\n").arg(line);
     }
@@ -212,9 +218,11 @@ TEST_P(TripleClickTest, SelectsWholeLinesOfTheNote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TripleClickTest,
-                         testing::Values(TripleClickCase{"TheLineClicked", 3, 3},
-                                         TripleClickCase{"DraggedDown", 3, 6},
-                                         TripleClickCase{"DraggedUp", 6, 2}),
+                         testing::Values(TripleClickCase{"TheLineClicked", 3, 3, false},
+                                         TripleClickCase{"DraggedDown", 3, 6, false},
+                                         TripleClickCase{"DraggedUp", 6, 2, false},
+                                         TripleClickCase{"ShiftClickedBelow", 3, 7, true},
+                                         TripleClickCase{"ShiftClickedAbove", 6, 1, true}),
                          [](const auto& each) { return std::string(each.param.name); });
 
 // A change to the title of the note shown reads its content again, and finds it the same:
