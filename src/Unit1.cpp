@@ -480,12 +480,20 @@ void Tform1::btneditClick() {
             // The title alone: reading the record would gather its content too.
             const std::optional<store::ValueReader> titleApart =
                 table1.readerApart(table1.titleField(), 0);
-            title = notetext::fromStore(titleApart ? titleApart->read()
+            store::FieldValues shownApart;
+            if (titleApart) {
+                shownApart.emplace_back(table1.titleField(), titleApart->read());
+            }
+            title = notetext::fromStore(titleApart ? shownApart.front().second
                                                    : table1.shownText(table1.titleField()));
             prepared = ad->prepareContent(longWork_, *apart);
+            // The note is changed only while the file holds it as the editor shows it.
+            shownApart.emplace_back(table1.contentField(), std::move(prepared->stored));
+            table1.keepShownApart(std::move(shownApart));
         } else {
             title = notetext::fromStore(table1.fieldText(table1.titleField()));
             content = notetext::linesShown(table1.fieldText(table1.contentField()));
+            table1.keepShownApart({});
         }
     } catch (const store::WorkStopped&) {
         return;

@@ -191,7 +191,7 @@ Tad::PreparedContent Tad::prepareContent(store::WorkRunner& runner,
             throw store::WorkStopped();
         }
         prepared.text = notetext::linesShown(stored);
-        stored = {};
+        prepared.stored = std::move(stored);
         std::unique_ptr<QTextDocument> document = memoDocument(prepared.text, font, textOption);
         if (progress.stopRequested()) {
             throw store::WorkStopped();

@@ -51,10 +51,11 @@ public:
     void openForModify(const QString& title, const QString& content);
 
     // A large content made ready for the content box away from the window's thread: its
-    // text laid into a document, and that text as the box holds it.
+    // text laid into a document, that text as the box holds it, and the content as read.
     struct PreparedContent {
         std::unique_ptr<QTextDocument> document;
         QString text;
+        std::string stored;
     };
     // Reads the content and lays it out on the runner's thread, as long work that the user
     // may stop (WorkStopped) or that fails as a read does (StoreError).

@@ -117,7 +117,7 @@ void NoteTable::close() noexcept {
     titles_->drop();
     current_ = -1;
     pending_.reset();
-    currentCache_.reset();
+    forgetCurrentValues();
     seenVersion_.reset();
     guard_->forget();
     rowsStale_ = false;
@@ -206,7 +206,7 @@ void NoteTable::adoptRecount() {
     if (!titles_->matches(*rows_)) {
         titles_->drop();
     }
-    currentCache_.reset();
+    forgetCurrentValues();
     current_ = count() == 0 ? -1 : std::clamp(current_, 0, count() - 1);
     notify([](TableObserver& o) { o.tableReset(); });
 }
@@ -242,7 +242,7 @@ bool NoteTable::refreshIfChangedElsewhere() {
         // file holds it so.
         rowsStale_ = true;
         if (pending_->isNew) {
-            currentCache_.reset();
+            forgetCurrentValues();
         }
         notify([](TableObserver& o) { o.tableReset(); });
         return true;
@@ -265,7 +265,7 @@ std::optional<std::int64_t> NoteTable::currentRowid() {
 void NoteTable::reloadRows(std::optional<std::int64_t> keep) {
     rowsStale_ = false;
     const int row = current_;
-    currentCache_.reset();
+    forgetCurrentValues();
     titles_->drop();
     std::optional<int> kept;
     try {
@@ -821,8 +821,34 @@ void NoteTable::runAsLongWork(WorkKind kind, const std::function<void()>& work) 
 void NoteTable::takeShownValues() {
     if (!pending_->shown) {
         pending_->rowid = rowidAt(current_);
-        pending_->shown = currentValues();
+        takeShownApart();
+        pending_->takeShown(currentValues());
     }
+}
+
+// The values read apart from the record the change is to go with the change: they stand for
+// the file's, whenever the rest of the record is read.
+void NoteTable::takeShownApart() {
+    if (shownApart_ && shownApart_->first == pending_->rowid) {
+        pending_->shownApart = std::move(shownApart_->second);
+    }
+    shownApart_.reset();
+}
+
+void NoteTable::keepShownApart(FieldValues values) {
+    requireOpen();
+    for (const auto& [field, value] : values) {
+        requireField(field);
+    }
+    shownApart_.reset();
+    if (current_ >= 0 && !values.empty()) {
+        shownApart_.emplace(rowidAt(current_), std::move(values));
+    }
+}
+
+void NoteTable::forgetCurrentValues() {
+    currentCache_.reset();
+    shownApart_.reset();
 }
 
 // The record the change is to, and as the windows show it when that is at hand: taken from
@@ -833,8 +859,9 @@ std::size_t NoteTable::takeShownValuesAtHand() {
         return 0;
     }
     pending_->rowid = rowidAt(current_);
+    takeShownApart();
     if (currentCache_ && currentCache_->first == pending_->rowid) {
-        pending_->shown = std::move(currentCache_->second);
+        pending_->takeShown(std::move(currentCache_->second));
         currentCache_.reset();
         return 0;
     }
@@ -867,7 +894,7 @@ Posted NoteTable::postChange() {
         if (!pending_->shown) {
             // Gathered with the write: a note of megabytes is read on the work's thread.
             const Database::WaitLimit briefWait(connection_, briefReadWait());
-            pending_->shown = readRow(seenAt);
+            pending_->takeShown(readRow(seenAt));
         }
         const RecordValues& shown = *pending_->shown;
         // One transaction: what is found as shown is what is written.
@@ -894,7 +921,7 @@ Posted NoteTable::postChange() {
         pending_->values[static_cast<std::size_t>(schema_->titleField)].has_value();
     const std::uint32_t hash = pendingTitleHash();
     pending_.reset();
-    currentCache_.reset();
+    forgetCurrentValues();
     if (rowsStale_ || !inPlace) {
         reloadRows(written);
         return posted;
@@ -1018,7 +1045,7 @@ void NoteTable::remove(const ShownRecord& shown) {
     const int removed = *row;
     rows_->erase(removed);
     titles_->removed(removed);
-    currentCache_.reset();
+    forgetCurrentValues();
     // The record after it becomes current when it was current; any other keeps its note.
     const int at = current_;
     current_ = removed < at ? at - 1 : std::min(at, count() - 1);
@@ -1074,7 +1101,7 @@ void NoteTable::removeAll() {
     const int removed = count();
     rows_->assign({});
     titles_->clear();
-    currentCache_.reset();
+    forgetCurrentValues();
     current_ = -1;
     if (removed > 0) {
         notify([removed](TableObserver& o) { o.rowsRemoved(0, removed); });

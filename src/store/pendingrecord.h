@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "field.h"
@@ -22,6 +23,18 @@ struct PendingRecord {
     // first time they are needed.
     std::int64_t rowid = 0;
     std::optional<RecordValues> shown;
+    // Values the windows read apart from the record, which stand for the file's when the rest
+    // of it is read for `shown`.
+    FieldValues shownApart;
+
+    // The record as read, with the values read apart as they were shown.
+    void takeShown(RecordValues read) {
+        for (auto& [field, value] : shownApart) {
+            read[static_cast<std::size_t>(field)] = std::move(value);
+        }
+        shownApart.clear();
+        shown = std::move(read);
+    }
 
     bool anyAssigned() const {
         return std::any_of(values.begin(), values.end(),

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTest>
 #include <QWindow>
 
 #include <functional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "Unit1.h"
+#include "add.h"
 #include "find.h"
 #include "programwindows.h"
 #include "readable.h"
@@ -236,6 +238,89 @@ INSTANTIATE_TEST_SUITE_P(
                  kDeleteSecond,
                  {messageBox(kNotFoundFromFirst)},
                  {{"题目1", "内容1"}, {"题目3", "内容3"}}}),
+    testsupport::CaseName());
+
+// A note of megabytes, whose fields the windows read apart from the rest of the record: a
+// modify still writes only to the note as the editor showed it. The other program changes a
+// field while the editor is open, and the user types into a box.
+struct LargeSeenCase {
+    const char* name;
+    std::string otherProgram;
+    bool titleTyped;
+    bool contentTyped;
+    std::vector<Entry> boxes;
+    std::vector<Note> fileAfter;
+};
+
+void PrintTo(const LargeSeenCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+const std::string kLarge = [] {
+    std::string text;
+    for (int line = 1; text.size() < 5'000'000; ++line) {
+        text += "第" + std::to_string(line) + "行 一条长的笔记 a long note\r\n";
+    }
+    return text;
+}();
+
+const std::string kChangeLarge = R"(UPDATE c SET "内容" = '他写的' WHERE "题目" = '大';)";
+const std::string kRetitleLarge = R"(UPDATE c SET "题目" = '他的题目' WHERE "题目" = '大';)";
+
+class LargeSeenNoteTest : public testing::TestWithParam<LargeSeenCase> {};
+
+TEST_P(LargeSeenNoteTest, OnlyTheNoteAsTheEditorShowedItIsWritten) {
+    const LargeSeenCase& test = GetParam();
+    ProgramWindows program({{"小", "small"}, {"大", kLarge}});
+    QTableView& grid = program.grid();
+    click(grid, grid.visualRect(grid.model()->index(1, 0)).center());
+    SqliteShell shell(program.databasePath());
+    click(program.inMain("btnedit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.editor().isVisible(); }, 20'000));
+
+    shell.run(test.otherProgram);
+    if (test.titleTyped) {
+        testsupport::typeKeys(program.editorTitle(), QString::fromUtf8("新"));
+    }
+    if (test.contentTyped) {
+        testsupport::clickInto(program.editorContent());
+        testsupport::pressKey(Qt::Key_End, Qt::ControlModifier);
+        testsupport::typeKeys(QString::fromUtf8("我"));
+    }
+    click(program.inEditor("BitBtn1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.main().isVisible(); }, 20'000));
+
+    EXPECT_THAT(program.dialogs.shown(), ElementsAreArray(test.boxes));
+    const std::vector<Note> file = program.fileNotes();
+    ASSERT_EQ(file.size(), test.fileAfter.size());
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        EXPECT_EQ(file[i].first, test.fileAfter[i].first) << "note " << i;
+        EXPECT_TRUE(file[i].second == test.fileAfter[i].second)
+            << "note " << i << " holds " << file[i].second.size() << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherPrograms, LargeSeenNoteTest,
+    testing::Values(LargeSeenCase{"ContentTypedAfterTheContentWasChanged",
+                                  kChangeLarge,
+                                  false,
+                                  true,
+                                  {messageBox(kSavedAsNew)},
+                                  {{"小", "small"}, {"大", "他写的"}, {"大", kLarge + "我"}}},
+                    LargeSeenCase{"TitleTypedAfterTheTitleWasChanged",
+                                  kRetitleLarge,
+                                  true,
+                                  false,
+                                  {messageBox(kSavedAsNew)},
+                                  {{"小", "small"}, {"他的题目", kLarge}, {"大新", kLarge}}},
+                    // A field the change does not write may change meanwhile, as on any note.
+                    LargeSeenCase{"TitleTypedAfterTheContentWasChanged",
+                                  kChangeLarge,
+                                  true,
+                                  false,
+                                  {messageBox(kModified)},
+                                  {{"小", "small"}, {"大新", "他写的"}}}),
     testsupport::CaseName());
 
 }  // namespace

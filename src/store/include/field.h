@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace store {
@@ -23,6 +24,9 @@ struct Field {
 
 // A record's values by field, as the file holds them: none for NULL.
 using RecordValues = std::vector<std::optional<std::string>>;
+
+// Some of a record's values, each with its field's index.
+using FieldValues = std::vector<std::pair<int, std::string>>;
 
 // The bytes of a record's values, as a statement binds them.
 inline std::size_t boundBytes(const RecordValues& values) {

@@ -163,6 +163,11 @@ public:
     // already. None otherwise - a pending value, a value read or small, a value that cannot
     // be measured now - and shownText() is the way.
     std::optional<ValueReader> readerApart(int field, std::size_t minBytes);
+    // What readers of the current note's fields read, as a window shows them, in the place of
+    // any kept before: a change to the note is written only while the file still holds those
+    // values, as for the values the table read itself, and they are forgotten with those, when
+    // the rows are read again.
+    void keepShownApart(FieldValues values);
 
     // The text assigned to field i of the pending record; none when nothing was assigned.
     std::optional<std::string> pendingText(int field) const;
@@ -282,6 +287,8 @@ private:
     static constexpr std::size_t kWriteApartBytes = 4 * 1024 * 1024;
     void startPending(bool isNew);
     void takeShownValues();
+    void takeShownApart();
+    void forgetCurrentValues();
     std::size_t takeShownValuesAtHand();
     bool updateShown(std::int64_t rowid, const std::vector<int>& assigned);
     std::int64_t insertAsShownWithChange();
@@ -312,6 +319,8 @@ private:
     std::unique_ptr<PendingRecord> pending_;
     // The current note's values as last read, by its rowid.
     std::optional<std::pair<std::int64_t, RecordValues>> currentCache_;
+    // Values of the current note that a window read apart, by its rowid.
+    std::optional<std::pair<std::int64_t, FieldValues>> shownApart_;
     // The file's data version when the table last looked; it changes whenever another
     // connection commits.
     std::optional<std::int64_t> seenVersion_;
