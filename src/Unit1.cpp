@@ -317,6 +317,8 @@ void Tform1::writeRecordCount() {
 }
 
 void Tform1::comeBack() {
+    // What the editor showed of a note read apart goes with it: megabytes, it may be.
+    table1.keepShownApart({});
     setEnabled(true);
     show();
     raise();

@@ -836,12 +836,15 @@ void NoteTable::takeShownApart() {
 }
 
 void NoteTable::keepShownApart(FieldValues values) {
+    shownApart_.reset();
+    if (values.empty()) {
+        return;
+    }
     requireOpen();
     for (const auto& [field, value] : values) {
         requireField(field);
     }
-    shownApart_.reset();
-    if (current_ >= 0 && !values.empty()) {
+    if (current_ >= 0) {
         shownApart_.emplace(rowidAt(current_), std::move(values));
     }
 }

@@ -164,9 +164,9 @@ public:
     // be measured now - and shownText() is the way.
     std::optional<ValueReader> readerApart(int field, std::size_t minBytes);
     // What readers of the current note's fields read, as a window shows them, in the place of
-    // any kept before: a change to the note is written only while the file still holds those
-    // values, as for the values the table read itself, and they are forgotten with those, when
-    // the rows are read again.
+    // any kept before (none: they are forgotten): a change to the note is written only while
+    // the file still holds those values, as for the values the table read itself, and they are
+    // forgotten with those, when the rows are read again.
     void keepShownApart(FieldValues values);
 
     // The text assigned to field i of the pending record; none when nothing was assigned.
