@@ -482,14 +482,15 @@ void Tform1::btneditClick() {
             // The title alone: reading the record would gather its content too.
             const std::optional<store::ValueReader> titleApart =
                 table1.readerApart(table1.titleField(), 0);
-            store::FieldValues shownApart;
-            if (titleApart) {
-                shownApart.emplace_back(table1.titleField(), titleApart->read());
-            }
-            title = notetext::fromStore(titleApart ? shownApart.front().second
-                                                   : table1.shownText(table1.titleField()));
+            std::string storedTitle =
+                titleApart ? titleApart->read() : table1.shownText(table1.titleField());
+            title = notetext::fromStore(storedTitle);
             prepared = ad->prepareContent(longWork_, *apart);
             // The note is changed only while the file holds it as the editor shows it.
+            store::FieldValues shownApart;
+            if (titleApart) {
+                shownApart.emplace_back(table1.titleField(), std::move(storedTitle));
+            }
             shownApart.emplace_back(table1.contentField(), std::move(prepared->stored));
             table1.keepShownApart(std::move(shownApart));
         } else {
