@@ -190,9 +190,9 @@ Tad::PreparedContent Tad::prepareContent(store::WorkRunner& runner,
         if (progress.stopRequested()) {
             throw store::WorkStopped();
         }
-        prepared.text = notetext::linesShown(stored);
+        std::unique_ptr<QTextDocument> document =
+            memoDocument(notetext::linesShown(stored), font, textOption);
         prepared.stored = std::move(stored);
-        std::unique_ptr<QTextDocument> document = memoDocument(prepared.text, font, textOption);
         if (progress.stopRequested()) {
             throw store::WorkStopped();
         }
@@ -206,7 +206,8 @@ Tad::PreparedContent Tad::prepareContent(store::WorkRunner& runner,
 void Tad::openForModify(const QString& title, PreparedContent content) {
     edittm->showText(title);
     filledTitle_ = edittm->text();
-    filledContent_ = std::move(content.text);
+    filledContent_.reset();
+    contentEdited_ = false;
     // Shown before the box takes the document, in the same turn of the window: the first
     // showing lays the box out again, at no cost while it holds the small document it had.
     showInMode(kEditCaption);
@@ -218,6 +219,10 @@ void Tad::openForModify(const QString& title, PreparedContent content) {
             qobject_cast<MemoDocumentLayout*>(preparedDocument_->documentLayout())) {
         layout->showLineCounts();
     }
+    // Every change to a document's text passes through this signal: typing, pasting, cutting,
+    // an undo or a redo. Connected once the box has the document, which is not an edit.
+    connect(preparedDocument_, &QTextDocument::contentsChange, this,
+            [this] { contentEdited_ = true; });
     delete previous;
 }
 
@@ -245,7 +250,7 @@ void Tad::BitBtn1Click() {
         const store::Confirmed confirmed = store::confirm(
             notes_, addMode ? store::ConfirmMode::Add : store::ConfirmMode::Modify,
             {[&] { return notetext::toStore(title); }, title != filledTitle_},
-            {[&] { return storedContent(std::move(content)); }, content != filledContent_});
+            {[&] { return storedContent(std::move(content)); }, contentChanged(content)});
         if (confirmed == store::Confirmed::Duplicate) {
             dialogs_.message(kDuplicateMessage.toString());
             return;
@@ -289,6 +294,13 @@ std::string Tad::storedContent(QString content) {
     return stored;
 }
 
+// Against what modify filled the box with; a box filled apart by whether the user edited it:
+// a change typed and then undone counts as a change, and writes the text back as the box
+// holds it.
+bool Tad::contentChanged(const QString& content) const {
+    return filledContent_ ? content != *filledContent_ : contentEdited_;
+}
+
 QString Tad::fileGoneMessage(const store::FileReplaced& replaced) const {
     const QString button = BitBtn1->text().remove(u'&').section(u'(', 0, 0);
     const QString& message = [&replaced]() -> const QString& {
@@ -325,10 +337,8 @@ void Tad::closeEvent(QCloseEvent* event) {
 void Tad::emptyBoxes() {
     edittm->showText({});
     filledTitle_.clear();
-    // What modify filled the box with goes too, in a later turn: of a note of megabytes it is
-    // as large as the box's text.
-    emptiedContent_ = std::exchange(filledContent_, {});
-    QTimer::singleShot(0, this, [this] { emptiedContent_.clear(); });
+    filledContent_ = QString();
+    contentEdited_ = false;
     if (Memo1->document()->characterCount() < kConvertApartCharacters) {
         Memo1->clear();
         return;

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dialogs.h"
@@ -51,10 +52,9 @@ public:
     void openForModify(const QString& title, const QString& content);
 
     // A large content made ready for the content box away from the window's thread: its
-    // text laid into a document, that text as the box holds it, and the content as read.
+    // text laid into a document, and the content as read.
     struct PreparedContent {
         std::unique_ptr<QTextDocument> document;
-        QString text;
         std::string stored;
     };
     // Reads the content and lays it out on the runner's thread, as long work that the user
@@ -87,6 +87,7 @@ private:
     QString fileGoneMessage(const store::FileReplaced& replaced) const;
     void emptyBoxes();
     std::string storedContent(QString content);
+    bool contentChanged(const QString& content) const;
 
     platform::Dialogs& dialogs_;
     store::NoteTable& notes_;
@@ -100,11 +101,11 @@ private:
     QTextDocument* preparedDocument_ = nullptr;
     // A full document the content box let go of when it was emptied, deleted in a later turn.
     std::unique_ptr<QTextDocument> emptiedDocument_;
-    // What modify put in the boxes, as they hold it.
+    // What modify put in the boxes, as they hold it. A content made ready apart is not kept a
+    // second time, being megabytes: its box was changed if it was edited at all.
     QString filledTitle_;
-    QString filledContent_;
-    // The content box's filling once the boxes are emptied, let go of in a later turn.
-    QString emptiedContent_;
+    std::optional<QString> filledContent_;
+    bool contentEdited_ = false;
 };
 
 extern Tad* ad;

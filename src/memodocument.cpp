@@ -59,7 +59,7 @@ void MemoDocumentLayout::showLineCounts() {
     emit documentSizeChanged(documentSize());
 }
 
-std::unique_ptr<QTextDocument> memoDocument(QString& text, const QFont& font,
+std::unique_ptr<QTextDocument> memoDocument(QString text, const QFont& font,
                                             const QTextOption& option) {
     auto document = std::make_unique<QTextDocument>();
     auto* const layout = new MemoDocumentLayout(document.get());
@@ -72,7 +72,7 @@ std::unique_ptr<QTextDocument> memoDocument(QString& text, const QFont& font,
     std::replace_if(text.begin(), text.end(), breaksLine, QChar(u'\n'));
     layout->keepLineCounts(joinLines(text));
     document->setPlainText(text);
-    std::replace(text.begin(), text.end(), QChar(QChar::LineSeparator), QChar(u'\n'));
+    text = QString();  // let go of before the blocks are laid out
     // Each block's layout made here too: the box makes those it lacks when it takes the
     // document, on the window's thread.
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {

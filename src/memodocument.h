@@ -37,7 +37,7 @@ private:
 };
 
 // A document of the box's kind, with its font and text option, holding `text` (lines joined by
-// LF). The text is lent, and given back as the box reads it: each other character a text box
-// breaks a line at (CR, Unicode's line and paragraph separators, its own frame marks) an LF.
-std::unique_ptr<QTextDocument> memoDocument(QString& text, const QFont& font,
+// LF) as the box reads it back: each other character a text box breaks a line at (CR, Unicode's
+// line and paragraph separators, its own frame marks) an LF. The text is used up.
+std::unique_ptr<QTextDocument> memoDocument(QString text, const QFont& font,
                                             const QTextOption& option);

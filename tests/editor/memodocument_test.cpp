@@ -46,10 +46,8 @@ TEST_P(MemoDocumentTest, HoldsTheTextAndCountsTheLinesAsTheBoxDoes) {
     QPlainTextEdit box;
     box.setLineWrapMode(QPlainTextEdit::NoWrap);
     box.resize(361, 313);
-    QString text = GetParam().text;
     std::unique_ptr<QTextDocument> made =
-        memoDocument(text, box.font(), box.document()->defaultTextOption());
-    EXPECT_EQ(text, GetParam().readBack) << "the text given back";
+        memoDocument(GetParam().text, box.font(), box.document()->defaultTextOption());
     QTextDocument& document = *made.release();
     document.setParent(&box);
     box.setDocument(&document);

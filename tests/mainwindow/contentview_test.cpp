@@ -168,6 +168,64 @@ TEST_F(LargeContentTest, TheEditorsBoxGoesByTheNotesLines) {
                written.begin();
 }
 
+// Whatever edits the box of a large note, the confirm writes it: the box is not compared with
+// the note it was filled with, but watched for edits.
+struct ContentEditCase {
+    const char* name;
+    void (*edit)();
+    std::string (*expected)(std::string stored);
+};
+
+void PrintTo(const ContentEditCase& each, std::ostream* out) {
+    *out << each.name;
+}
+
+class ContentEditTest : public LargeContentTest,
+                        public testing::WithParamInterface<ContentEditCase> {};
+
+TEST_P(ContentEditTest, IsWritten) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("贴上的"));
+    pressKey(Qt::Key_Down);
+    click(program_.inMain("btnedit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program_.editor().isVisible(); }, kWaitMs));
+    clickInto(program_.editorContent());
+    GetParam().edit();
+    click(program_.inEditor("BitBtn1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program_.main().isVisible(); }, kWaitMs));
+    EXPECT_TRUE(program_.fileNotes()[1].second == GetParam().expected(large_))
+        << "the content was left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ContentEditTest,
+    testing::Values(
+        ContentEditCase{"Typed",
+                        [] {
+                            pressKey(Qt::Key_End, Qt::ControlModifier);
+                            typeKeys(QStringLiteral("末"));
+                        },
+                        [](std::string stored) { return stored + "末"; }},
+        ContentEditCase{"Backspaced",
+                        [] {
+                            pressKey(Qt::Key_End, Qt::ControlModifier);
+                            pressKey(Qt::Key_Backspace);
+                        },
+                        [](std::string stored) { return stored.substr(0, stored.size() - 2); }},
+        ContentEditCase{"Cut",
+                        [] {
+                            pressKey(Qt::Key_Home, Qt::ControlModifier);
+                            pressKey(Qt::Key_End, Qt::ShiftModifier);
+                            pressKey(Qt::Key_X, Qt::ControlModifier);
+                        },
+                        [](std::string stored) { return stored.substr(stored.find("\r\n")); }},
+        ContentEditCase{"Pasted",
+                        [] {
+                            pressKey(Qt::Key_Home, Qt::ControlModifier);
+                            pressKey(Qt::Key_V, Qt::ControlModifier);
+                        },
+                        [](std::string stored) { return "贴上的" + stored; }}),
+    [](const auto& each) { return std::string(each.param.name); });
+
 // A triple click in the box of a large note selects the line under the pointer, as in the box
 // of any note, and a drag or a Shift+click from there goes on by whole lines, up or down.
 struct TripleClickCase {
