@@ -33,22 +33,47 @@ QString linesShown(std::string_view storedText) {
     return text;
 }
 
-std::string linesStored(const QString& shownText) {
-    const QByteArray text = shownText.toUtf8();
-    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    if (lines == 0) {
-        return text.toStdString();
+namespace {
+
+// Converted a piece at a time: the UTF-8 of the whole text is never held beside the result.
+constexpr qsizetype kPieceCharacters = 64 * 1024;
+
+// At least the bytes of `text` stored: a character of a surrogate pair is counted as three
+// bytes, where the pair takes four.
+std::size_t storedBytesAtMost(QStringView text) {
+    std::size_t bytes = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        bytes += 1 + (unit >= 0x80) + (unit >= 0x800) + (unit == u'\n');
     }
-    std::string stored;
-    stored.reserve(static_cast<std::size_t>(text.size()) + lines);
-    const char* from = text.constData();
-    const char* const end = from + text.size();
+    return bytes;
+}
+
+void appendLinesStored(std::string& stored, const QByteArray& piece) {
+    const char* from = piece.constData();
+    const char* const end = from + piece.size();
     while (const auto* lineEnd = static_cast<const char*>(
                std::memchr(from, '\n', static_cast<std::size_t>(end - from)))) {
         stored.append(from, static_cast<std::size_t>(lineEnd - from)).append("\r\n");
         from = lineEnd + 1;
     }
     stored.append(from, static_cast<std::size_t>(end - from));
+}
+
+}  // namespace
+
+std::string linesStored(const QString& shownText) {
+    std::string stored;
+    stored.reserve(storedBytesAtMost(shownText));
+    for (QStringView rest(shownText); !rest.isEmpty();) {
+        qsizetype pieceEnd = std::min(rest.size(), kPieceCharacters);
+        // A pair's halves converted apart would each be taken for a lone one.
+        if (pieceEnd < rest.size() && rest[pieceEnd - 1].isHighSurrogate()) {
+            ++pieceEnd;
+        }
+        appendLinesStored(stored, rest.first(pieceEnd).toUtf8());
+        rest = rest.sliced(pieceEnd);
+    }
     return stored;
 }
 
