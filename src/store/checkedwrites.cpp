@@ -6,6 +6,8 @@
 #include "database.h"
 #include "statement.h"
 #include "storeerror.h"
+#include "tableschema.h"
+#include "valuebytes.h"
 #include "writestatements.h"
 
 namespace store {
@@ -55,7 +57,19 @@ std::int64_t CheckedWrites::insert(const std::vector<int>& fields, const RecordV
 
 bool CheckedWrites::updateShown(std::int64_t rowid, const std::vector<int>& assigned,
                                 const RecordValues& values, const RecordValues& shown) {
-    Statement& update = statements_.updateShown(assigned);
+    // A field shown with megabytes is compared where the file holds it: the statement would
+    // gather it whole beside the new record it makes.
+    std::vector<int> checkedBySql;
+    for (const int field : assigned) {
+        const std::optional<bool> holds = holdsApart(rowid, field, shown);
+        if (holds == false) {
+            return false;
+        }
+        if (!holds) {
+            checkedBySql.push_back(field);
+        }
+    }
+    Statement& update = statements_.updateShown(assigned, checkedBySql);
     {
         ResetGuard reset(update);
         int parameter = 1;
@@ -63,7 +77,7 @@ bool CheckedWrites::updateShown(std::int64_t rowid, const std::vector<int>& assi
             update.bindLent(parameter++, *values[static_cast<std::size_t>(field)]);
         }
         update.bind(parameter++, rowid);
-        for (const int field : assigned) {
+        for (const int field : checkedBySql) {
             bindValue(update, parameter++, shown[static_cast<std::size_t>(field)]);
         }
         const std::int64_t changed = database_.runWrite(update);
@@ -105,13 +119,50 @@ void CheckedWrites::requireOneRowChanged(std::int64_t changed) const {
     }
 }
 
-void CheckedWrites::requireReadsBack(std::int64_t rowid, const RecordValues& written) const {
-    const std::optional<RecordValues> found = readRecord_(rowid);
-    if (!found) {
-        throw WriteChangedBySchema();
+std::optional<bool> CheckedWrites::holdsApart(std::int64_t rowid, int field,
+                                              const RecordValues& values) const {
+    const std::optional<std::string>& value = values[static_cast<std::size_t>(field)];
+    if (!value || value->size() < kComparedApartBytes) {
+        return std::nullopt;
     }
+    return holdsBytes(database_.handle(),
+                      statements_.schema().fields.at(static_cast<std::size_t>(field)).name, rowid,
+                      *value);
+}
+
+// A value of megabytes is read back where the file holds it, and then the others one by one:
+// the record read whole would gather it once more.
+void CheckedWrites::requireReadsBack(std::int64_t rowid, const RecordValues& written) const {
+    std::vector<int> toRead;
+    bool comparedApart = false;
     for (std::size_t i = 0; i < written.size(); ++i) {
-        if (written[i] && (*found)[i] != written[i]) {
+        const std::optional<bool> holds = holdsApart(rowid, static_cast<int>(i), written);
+        if (holds == false) {
+            throw WriteChangedBySchema();
+        }
+        comparedApart = comparedApart || holds;
+        if (written[i] && !holds) {
+            toRead.push_back(static_cast<int>(i));
+        }
+    }
+    if (!comparedApart) {
+        const std::optional<RecordValues> found = readRecord_(rowid);
+        if (!found) {
+            throw WriteChangedBySchema();
+        }
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            if (written[i] && (*found)[i] != written[i]) {
+                throw WriteChangedBySchema();
+            }
+        }
+        return;
+    }
+    for (const int field : toRead) {
+        Statement& select = statements_.selectField(field);
+        ResetGuard reset(select);
+        select.bind(1, rowid);
+        if (!select.step() || select.isNull(0) ||
+            select.text(0) != *written[static_cast<std::size_t>(field)]) {
             throw WriteChangedBySchema();
         }
     }

@@ -47,6 +47,9 @@ public:
 private:
     void requireOneRowChanged(std::int64_t changed) const;
     void requireReadsBack(std::int64_t rowid, const RecordValues& written) const;
+    // Whether the field at the rowid holds its value of `values`, told without gathering it
+    // when the value is of megabytes; none when a statement is to tell.
+    std::optional<bool> holdsApart(std::int64_t rowid, int field, const RecordValues& values) const;
 
     Database& database_;
     WriteStatements& statements_;

@@ -400,6 +400,37 @@ RecordValues NoteTable::readRow(std::int64_t rowid) {
     return readRecord(rowid).value_or(RecordValues(fields().size()));
 }
 
+// The same, but for the fields read apart, left absent: a note of megabytes read apart is not
+// gathered again.
+RecordValues NoteTable::readRowBeside(std::int64_t rowid, const FieldValues& apart) {
+    if (apart.empty()) {
+        return readRow(rowid);
+    }
+    std::vector<int> beside;
+    for (int field = 0; field < static_cast<int>(fields().size()); ++field) {
+        if (std::none_of(apart.begin(), apart.end(),
+                         [field](const auto& value) { return value.first == field; })) {
+            beside.push_back(field);
+        }
+    }
+    RecordValues values(fields().size());
+    if (beside.empty()) {
+        return values;
+    }
+    Statement select(connection_.handle(), schema_->selectFields(beside));
+    select.bind(1, rowid);
+    if (!select.step()) {
+        return values;
+    }
+    for (std::size_t i = 0; i < beside.size(); ++i) {
+        if (!select.isNull(static_cast<int>(i))) {
+            values[static_cast<std::size_t>(beside[i])] =
+                std::string(select.text(static_cast<int>(i)));
+        }
+    }
+    return values;
+}
+
 const RecordValues& NoteTable::currentValues() {
     const Database::WaitLimit briefWait(connection_, briefReadWait());
     const std::int64_t rowid = rowidAt(current_);
@@ -897,7 +928,7 @@ Posted NoteTable::postChange() {
         if (!pending_->shown) {
             // Gathered with the write: a note of megabytes is read on the work's thread.
             const Database::WaitLimit briefWait(connection_, briefReadWait());
-            pending_->takeShown(readRow(seenAt));
+            pending_->takeShown(readRowBeside(seenAt, pending_->shownApart));
         }
         const RecordValues& shown = *pending_->shown;
         // One transaction: what is found as shown is what is written.

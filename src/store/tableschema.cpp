@@ -127,6 +127,15 @@ std::string TableSchema::selectRow() const {
     return "SELECT " + all + " FROM " + table() + " WHERE " + rowid + " = ?";
 }
 
+std::string TableSchema::selectFields(const std::vector<int>& which) const {
+    std::string names;
+    for (const int field : which) {
+        names += (names.empty() ? "" : ", ") +
+                 quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name);
+    }
+    return "SELECT " + names + " FROM " + table() + " WHERE " + rowid + " = ?";
+}
+
 std::string TableSchema::selectField(int field) const {
     return "SELECT " + quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name) +
            " FROM " + table() + " WHERE " + rowid + " = ?";
@@ -221,7 +230,8 @@ std::string TableSchema::holdsValues(const std::vector<int>& which, int first) c
     return condition;
 }
 
-std::string TableSchema::updateShown(const std::vector<int>& assigned) const {
+std::string TableSchema::updateShown(const std::vector<int>& assigned,
+                                     const std::vector<int>& checked) const {
     std::string assignments;
     int parameter = 1;
     for (const int field : assigned) {
@@ -230,7 +240,8 @@ std::string TableSchema::updateShown(const std::vector<int>& assigned) const {
                        std::to_string(parameter++);
     }
     return "UPDATE OR ABORT " + table() + " SET " + assignments + " WHERE " + rowid + " = ?" +
-           std::to_string(parameter) + " AND " + holdsValues(assigned, parameter + 1);
+           std::to_string(parameter) +
+           (checked.empty() ? "" : " AND " + holdsValues(checked, parameter + 1));
 }
 
 std::string TableSchema::deleteShown() const {

@@ -30,6 +30,8 @@ struct TableSchema {
     int fieldIndex(std::string_view name) const;
 
     // Every field of the row with rowid ?1.
+    // The given fields, in their order, of the row whose rowid is the parameter.
+    std::string selectFields(const std::vector<int>& which) const;
     std::string selectRow() const;
     // One field of the row with rowid ?1.
     std::string selectField(int field) const;
@@ -51,10 +53,11 @@ struct TableSchema {
     // The insert and the update abort on a conflict whatever clause the table's constraints
     // name: a REPLACE would delete another note unseen, an IGNORE drop the write unsaid.
     std::string insert(const std::vector<int>& assigned) const;
-    // The given fields of the row whose rowid is the parameter after them and whose given
+    // The assigned fields of the row whose rowid is the parameter after them and whose checked
     // fields hold the values of the parameters after that, as they were shown: another
     // program's value in a field the change does not write stays.
-    std::string updateShown(const std::vector<int>& assigned) const;
+    std::string updateShown(const std::vector<int>& assigned,
+                            const std::vector<int>& checked) const;
     // The row with rowid ?1 whose fields hold the values of the parameters from ?2 on.
     std::string deleteShown() const;
     // The first rowid of a row whose fields hold the values of the parameters ?1 on.

@@ -22,10 +22,17 @@ Statement& WriteStatements::insert(const std::vector<int>& assigned) {
     return found != nullptr ? *found : add(std::move(key), schema_.insert(assigned));
 }
 
-Statement& WriteStatements::updateShown(const std::vector<int>& assigned) {
-    std::string key = keyOf('U', assigned);
+Statement& WriteStatements::updateShown(const std::vector<int>& assigned,
+                                        const std::vector<int>& checked) {
+    std::string key = keyOf('U', assigned) + keyOf('C', checked);
     Statement* found = cached(key);
-    return found != nullptr ? *found : add(std::move(key), schema_.updateShown(assigned));
+    return found != nullptr ? *found : add(std::move(key), schema_.updateShown(assigned, checked));
+}
+
+Statement& WriteStatements::selectField(int field) {
+    std::string key = keyOf('S', {field});
+    Statement* found = cached(key);
+    return found != nullptr ? *found : add(std::move(key), schema_.selectField(field));
 }
 
 Statement& WriteStatements::deleteShown() {

@@ -24,8 +24,13 @@ public:
 
     // INSERT of a new record with these fields as parameters, in order.
     Statement& insert(const std::vector<int>& assigned);
-    // UPDATE of these fields, then the rowid, then every field as shown, as parameters.
-    Statement& updateShown(const std::vector<int>& assigned);
+    // UPDATE of the assigned fields where the checked ones hold what was shown: the assigned
+    // fields' values, then the rowid, then the checked fields as shown, as parameters.
+    Statement& updateShown(const std::vector<int>& assigned, const std::vector<int>& checked);
+    // SELECT of one field of the record with the rowid, the parameter.
+    Statement& selectField(int field);
+
+    const TableSchema& schema() const noexcept { return schema_; }
     // DELETE of the record with the rowid, then every field as shown, as parameters.
     Statement& deleteShown();
     // SELECT of the first rowid of a record with every field as shown, as parameters.

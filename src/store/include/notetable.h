@@ -276,6 +276,7 @@ private:
     void reloadRows(std::optional<std::int64_t> keep);
     std::optional<RecordValues> readRecord(std::int64_t rowid);
     RecordValues readRow(std::int64_t rowid);
+    RecordValues readRowBeside(std::int64_t rowid, const FieldValues& apart);
     int briefReadWait() const;
     std::optional<std::size_t> valueBytes(const std::string& field, std::int64_t rowid);
     const RecordValues& currentValues();
