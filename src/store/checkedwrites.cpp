@@ -130,8 +130,8 @@ std::optional<bool> CheckedWrites::holdsApart(std::int64_t rowid, int field,
                       *value);
 }
 
-// A value of megabytes is read back where the file holds it, and then the others one by one:
-// the record read whole would gather it once more.
+// A value of megabytes is read back where the file holds it, and the other values written by
+// one statement: the record read whole would gather it once more.
 void CheckedWrites::requireReadsBack(std::int64_t rowid, const RecordValues& written) const {
     std::vector<int> toRead;
     bool comparedApart = false;
@@ -145,24 +145,24 @@ void CheckedWrites::requireReadsBack(std::int64_t rowid, const RecordValues& wri
             toRead.push_back(static_cast<int>(i));
         }
     }
-    if (!comparedApart) {
-        const std::optional<RecordValues> found = readRecord_(rowid);
-        if (!found) {
+    if (toRead.empty()) {
+        // A record of no values written need only be there; one compared where the file holds
+        // it is.
+        if (!comparedApart && !readRecord_(rowid)) {
             throw WriteChangedBySchema();
-        }
-        for (std::size_t i = 0; i < written.size(); ++i) {
-            if (written[i] && (*found)[i] != written[i]) {
-                throw WriteChangedBySchema();
-            }
         }
         return;
     }
-    for (const int field : toRead) {
-        Statement& select = statements_.selectField(field);
-        ResetGuard reset(select);
-        select.bind(1, rowid);
-        if (!select.step() || select.isNull(0) ||
-            select.text(0) != *written[static_cast<std::size_t>(field)]) {
+    Statement& select = statements_.selectFields(toRead);
+    ResetGuard reset(select);
+    select.bind(1, rowid);
+    if (!select.step()) {
+        throw WriteChangedBySchema();
+    }
+    for (std::size_t i = 0; i < toRead.size(); ++i) {
+        const int column = static_cast<int>(i);
+        if (select.isNull(column) ||
+            select.text(column) != *written[static_cast<std::size_t>(toRead[i])]) {
             throw WriteChangedBySchema();
         }
     }

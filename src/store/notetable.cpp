@@ -417,7 +417,8 @@ RecordValues NoteTable::readRowBeside(std::int64_t rowid, const FieldValues& apa
     if (beside.empty()) {
         return values;
     }
-    Statement select(connection_.handle(), schema_->selectFields(beside));
+    Statement& select = statements_->writes.selectFields(beside);
+    ResetGuard reset(select);
     select.bind(1, rowid);
     if (!select.step()) {
         return values;

@@ -29,10 +29,10 @@ Statement& WriteStatements::updateShown(const std::vector<int>& assigned,
     return found != nullptr ? *found : add(std::move(key), schema_.updateShown(assigned, checked));
 }
 
-Statement& WriteStatements::selectField(int field) {
-    std::string key = keyOf('S', {field});
+Statement& WriteStatements::selectFields(const std::vector<int>& which) {
+    std::string key = keyOf('S', which);
     Statement* found = cached(key);
-    return found != nullptr ? *found : add(std::move(key), schema_.selectField(field));
+    return found != nullptr ? *found : add(std::move(key), schema_.selectFields(which));
 }
 
 Statement& WriteStatements::deleteShown() {

@@ -27,8 +27,8 @@ public:
     // UPDATE of the assigned fields where the checked ones hold what was shown: the assigned
     // fields' values, then the rowid, then the checked fields as shown, as parameters.
     Statement& updateShown(const std::vector<int>& assigned, const std::vector<int>& checked);
-    // SELECT of one field of the record with the rowid, the parameter.
-    Statement& selectField(int field);
+    // SELECT of these fields, in order, of the record with the rowid, the parameter.
+    Statement& selectFields(const std::vector<int>& which);
 
     const TableSchema& schema() const noexcept { return schema_; }
     // DELETE of the record with the rowid, then every field as shown, as parameters.
