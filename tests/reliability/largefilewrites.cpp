@@ -1,8 +1,9 @@
 // The writes that only a large file shows: delete-all of a table emptied at once, and of one
 // with a trigger of its own, past its first batch of a thousand, in a transaction that
 // outgrows SQLite's page cache, so that pages reach the file before the commit; the same stopped
-// halfway by 取消, which rolls those pages back; the first count of a file without the counter; and
-// the counter mended while the rows are read.
+// halfway by 取消, which rolls those pages back; the first count of a file without the counter;
+// the counter mended while the rows are read; and a modify of a note of megabytes, checked and
+// read back where the file holds it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ namespace faultmatrix {
 
 namespace {
 
+using namespace Qt::StringLiterals;
 using testing::ElementsAre;
 using testsupport::SqliteFile;
 using Kind = testsupport::ScriptedDialogs::Kind;
@@ -97,6 +99,31 @@ void makeLargeFileWithSlowDeletes(const std::string& path) {
     file.exec(
         "CREATE TRIGGER slow_delete AFTER DELETE ON c "
         "BEGIN SELECT count(*) FROM slowness a, slowness b; END");
+}
+
+namespace {
+
+// Some megabytes of lines, more than the windows read with the rest of a record.
+std::string megabytesOf(const std::string& line) {
+    std::string content;
+    for (int number = 1; content.size() < 4'500'000; ++number) {
+        content += line + std::to_string(number) + "\r\n";
+    }
+    return content;
+}
+
+}  // namespace
+
+void makeFileWithANoteOfMegabytes(const std::string& path) {
+    std::vector<Note> notes = startingNotes();
+    notes[kTargetRow].second = megabytesOf("一条很长的笔记的一行 a line of a long note ");
+    testsupport::makeNotesFile(path, notes);
+}
+
+void openNoteOfMegabytesForModify(WriteRun& run) {
+    RunningProgram& program = run.ensureProgram();
+    program.clickRow(kTargetRow);
+    program.openEditor(EditorMode::Modify, u"改过的长笔记"_s, u"改过的内容"_s);
 }
 
 void startWithProgressAtOnce(WriteRun& run) {

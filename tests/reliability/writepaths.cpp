@@ -616,6 +616,8 @@ void PrintTo(Told told, std::ostream* out) {
 constexpr int kLargeFilePoints = 40;
 // Stopping delete-all halfway costs twice that: half the slowed deletes, then their rollback.
 constexpr int kStoppedDeleteAllPoints = 20;
+// A modify of a note of megabytes, which the program reads again at each point.
+constexpr int kNoteOfMegabytesPoints = 20;
 // A file of some hundreds of notes, at a few hundredths of a second a point.
 constexpr int kHundredsOfNotesPoints = 60;
 
@@ -657,6 +659,8 @@ const std::vector<WritePath>& writePaths() {
          nullptr, false, true, kLargeFilePoints},
         {"counterMendedWhileReading", makeFileWithCounterTooLow, nothingBefore,
          startAndGoToLastNote, nullptr, false, true, kHundredsOfNotesPoints},
+        {"modifyANoteOfMegabytes", makeFileWithANoteOfMegabytes, openNoteOfMegabytesForModify,
+         confirmModify, nullptr, true, true, kNoteOfMegabytesPoints},
         // A file as another program or the system left it.
         {"counterMendedOnOpening", makeSmallFileWithCounterTooLow, nothingBefore, startProgram,
          nullptr, false},

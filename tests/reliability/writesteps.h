@@ -81,6 +81,10 @@ void makeLargeFileWithATriggerOfItsOwn(const std::string& path);
 // The same, with a trigger of the file's own that slows every delete, so that the user has
 // the time to stop delete-all halfway.
 void makeLargeFileWithSlowDeletes(const std::string& path);
+// The starting notes, the target's content of megabytes, which the windows read apart from
+// its record and a modify checks where the file holds it.
+void makeFileWithANoteOfMegabytes(const std::string& path);
+void openNoteOfMegabytesForModify(WriteRun& run);
 void startWithProgressAtOnce(WriteRun& run);
 // Delete-all answered Yes, then 取消 clicked once the progress window shows half the notes
 // gone: done when it was stopped and every note is there.
