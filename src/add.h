@@ -104,7 +104,7 @@ private:
     // What modify put in the boxes, as they hold it. A content made ready apart is not kept a
     // second time, being megabytes: its box was changed if it was edited at all.
     QString filledTitle_;
-    std::optional<QString> filledContent_;
+    std::optional<QString> filledContent_ = QString();
     bool contentEdited_ = false;
 };
 
