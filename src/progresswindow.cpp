@@ -60,7 +60,8 @@ private:
 
 // While it lives, the program's windows other than the progress window take no input and
 // cannot be closed: no command can start while the work runs, not even before the progress
-// window appears.
+// window appears. Nor does a box take a drop from another program: the editor's boxes would
+// change under a write of what they held.
 class InputBlocker final : public QObject {
 public:
     explicit InputBlocker(const QWidget& progress) : progress_(progress) {
@@ -108,6 +109,9 @@ private:
             case QEvent::Wheel:
             case QEvent::ContextMenu:
             case QEvent::InputMethod:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
             case QEvent::Close:
                 return true;
             default:

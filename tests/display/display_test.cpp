@@ -48,11 +48,14 @@ const QString kConfirmName = QStringLiteral("Information");
 
 // Places in the main window's client area: the middle of toolbar buttons.
 constexpr QPoint kAddButton(24, 28);
+constexpr QPoint kEditButton(73, 28);
 constexpr QPoint kFindButton(122, 28);
 constexpr QPoint kDeleteAllButton(245, 28);
 // And in the editor's.
 constexpr QPoint kTitleBox(220, 18);
 constexpr QPoint kContentBox(220, 200);
+// Low in the content box, where the progress window, which comes in the editor's middle, is not.
+constexpr QPoint kContentBoxLow(60, 340);
 constexpr QPoint kConfirmButton(280, 388);
 
 // The confirmation box's buttons along its bottom, left to right.
@@ -146,6 +149,47 @@ protected:
         return false;
     }
 
+    // A drag from another program's window to a box of the editor at `target`, with the steps
+    // a hand makes: up beside the editor to the box's height, then across into the box, so
+    // that no other control that takes text is passed over. True once the box has said, within
+    // the time given, that it takes the drop; the button is still down.
+    bool dragInto(WindowId editor, const QString& text, QPoint target, int answerWithinMs) {
+        display::DragSource& source = dragSource_.emplace(desktop_, text, kDragSourcePlace);
+        const QPoint grip(80, 40);
+        desktop_.moveTo(source.window(), grip);
+        desktop_.press();
+        if (!source.waitForLine("dragging")) {
+            ADD_FAILURE() << "no drag started: " << source.said();
+            return false;
+        }
+        const QPoint start = desktop_.session().origin(source.window()).value() + grip -
+                             desktop_.session().origin(editor).value();
+        const QPoint turn(start.x(), target.y());
+        constexpr int kSteps = 4;
+        for (const auto& [from, to] : {std::pair(start, turn), std::pair(turn, target)}) {
+            for (int step = 1; step <= kSteps; ++step) {
+                desktop_.moveTo(editor, from + (to - from) * step / kSteps);
+            }
+        }
+        return acceptedAfterMoving(source, editor, target, answerWithinMs);
+    }
+
+    // Qt's drag tells the target no new place while it waits for the answer about the last
+    // one, nor afterwards: on a busy machine the last answer may be about a place beside the
+    // box, and the drag stands there. A hand moves on; so does this, a pixel to and fro in
+    // the box, until the box has answered that it takes the drop.
+    bool acceptedAfterMoving(display::DragSource& source, WindowId editor, QPoint target,
+                             int withinMs) const {
+        const QDeadlineTimer deadline(withinMs);
+        for (int move = 0; !deadline.hasExpired(); ++move) {
+            if (source.waitForLine("accepted", std::min(kAnswerWaitMs, withinMs))) {
+                return true;
+            }
+            desktop_.moveTo(editor, target + QPoint(move % 2, 0));
+        }
+        return false;
+    }
+
     std::string notesFile() const { return dir_.file("c.mdb"); }
 
     static constexpr int kClickAgainMs = 300;
@@ -157,6 +201,13 @@ protected:
     Desktop desktop_{display::session()};
     std::optional<display::ProgramCopy> program_;
     WindowId main_ = 0;
+    // The other program stays until the test's end: the program asks it for the text while it
+    // handles the drop, some time after the input is sent.
+    std::optional<display::DragSource> dragSource_;
+
+    static constexpr int kAnswerWaitMs = 500;
+    // Left of the editor, which is centred on the 1024-pixel-wide screen.
+    static constexpr QPoint kDragSourcePlace{10, 560};
 };
 
 // Delete-all on a large file, stopped in the progress window as soon as it is up: it goes
@@ -369,55 +420,17 @@ protected:
         ASSERT_TRUE(desktop_.waitUntilGone(*menu)) << "P did not choose from the context menu";
     }
 
-    // A drag from another program's window to the title box, with the steps a hand makes:
-    // up beside the editor to the box's height, then across into the box, so that no other
-    // control that takes text (the content box) is passed over. The button goes up once the
-    // box has said it takes the drop.
     void drop(WindowId editor, const QString& text) {
-        display::DragSource& source = dragSource_.emplace(desktop_, text, kDragSourcePlace);
-        const QPoint grip(80, 40);
-        desktop_.moveTo(source.window(), grip);
-        desktop_.press();
-        ASSERT_TRUE(source.waitForLine("dragging")) << "no drag started: " << source.said();
-        const QPoint start = desktop_.session().origin(source.window()).value() + grip -
-                             desktop_.session().origin(editor).value();
-        const QPoint turn(start.x(), kTitleBox.y());
-        constexpr int kSteps = 4;
-        for (const auto& [from, to] : {std::pair(start, turn), std::pair(turn, kTitleBox)}) {
-            for (int step = 1; step <= kSteps; ++step) {
-                desktop_.moveTo(editor, from + (to - from) * step / kSteps);
-            }
-        }
-        ASSERT_TRUE(acceptedAfterMoving(source, editor))
-            << "the title box did not take the drag: " << source.said();
+        ASSERT_TRUE(dragInto(editor, text, kTitleBox, display::kWindowTimeoutMs))
+            << "the title box did not take the drag: " << dragSource_->said();
         desktop_.release();
-        ASSERT_TRUE(source.waitForLine("dropped copy"))
-            << "the drop was not taken: " << source.said();
+        ASSERT_TRUE(dragSource_->waitForLine("dropped copy"))
+            << "the drop was not taken: " << dragSource_->said();
     }
 
-    // Qt's drag tells the target no new place while it waits for the answer about the last
-    // one, nor afterwards: on a busy machine the last answer may be about a place beside the
-    // box, and the drag stands there. A hand moves on; so does this, a pixel to and fro in
-    // the box, until the box has answered that it takes the drop.
-    bool acceptedAfterMoving(display::DragSource& source, WindowId editor) const {
-        const QDeadlineTimer deadline(display::kWindowTimeoutMs);
-        for (int move = 0; !deadline.hasExpired(); ++move) {
-            if (source.waitForLine("accepted", kAnswerWaitMs)) {
-                return true;
-            }
-            desktop_.moveTo(editor, kTitleBox + QPoint(move % 2, 0));
-        }
-        return false;
-    }
-
-    static constexpr int kAnswerWaitMs = 500;
-    // Left of the editor, which is centred on the 1024-pixel-wide screen.
-    static constexpr QPoint kDragSourcePlace{10, 560};
-
-    // The other programs stay until the test's end: the program asks them for the text while
-    // it handles the click, the menu's choice or the drop, some time after the input is sent.
+    // The other program stays until the test's end: the program asks it for the text while it
+    // handles the click or the menu's choice, some time after the input is sent.
     std::optional<display::SelectionOwner> selection_;
-    std::optional<display::DragSource> dragSource_;
 };
 
 TEST_P(TitleBoxTest, KeepsFiftyBytes) {
@@ -452,5 +465,49 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleCase{"DropLatin", Way::Drop, "y", 80, 50},
                     TitleCase{"DropChinese", Way::Drop, "长", 30, 25}),
     testsupport::CaseName());
+
+// A write that runs as long work with the editor open - a note of megabytes, which a trigger of
+// the file's makes last a second or two of computing - takes no drop from another program into the
+// editor's boxes, as it takes no key or click: the note written is what the boxes held, the dropped
+// text is refused and the box never shows it.
+TEST_F(DisplayTest, WorkUnderWayWithTheEditorOpenTakesNoDrop) {
+    const std::string content = repeated("一条很长的笔记的一行 a line of a long note\r\n", 80'000);
+    testsupport::makeNotesFile(notesFile(), {{"长笔记", content}});
+    {
+        SqliteFile file(notesFile());
+        file.exec("CREATE TABLE slowness (x)");
+        file.exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 650) "
+            "INSERT INTO slowness SELECT i FROM n");
+        file.exec(
+            "CREATE TRIGGER slow_update AFTER UPDATE ON c "
+            "BEGIN SELECT count(*) FROM slowness a, slowness b, slowness c; END");
+    }
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::optional<WindowId> editor = boxAfterClick(main_, kEditButton, kEditorName);
+    ASSERT_TRUE(editor) << "the editor did not come after a click on 修改";
+    desktop_.click(*editor, kTitleBox);
+    desktop_.keys(*editor, {QStringLiteral("End")});
+    desktop_.type(QStringLiteral("x"));
+    desktop_.click(*editor, kConfirmButton);
+
+    EXPECT_FALSE(dragInto(*editor, QStringLiteral("拖进来的"), kContentBoxLow, 600))
+        << "the content box took a drop while the note was written";
+    desktop_.release();
+    EXPECT_TRUE(dragSource_->waitForLine("dropped none")) << dragSource_->said();
+    // The write was still under way: its progress window, which comes after half a second.
+    const std::optional<WindowId> progress = desktop_.waitForWindow(kProgramBoxName);
+    ASSERT_TRUE(progress && desktop_.isVisible(*progress))
+        << "the write was over before the drag was";
+
+    ASSERT_TRUE(desktop_.waitUntilGone(*progress, kDeleteAllTimeoutMs));
+    const std::optional<WindowId> message = desktop_.waitForWindow(kProgramBoxName);
+    ASSERT_TRUE(message) << "no message came after the write";
+    desktop_.keys(*message, {QStringLiteral("Return")});
+    const std::vector<Note> notes = SqliteFile(notesFile()).notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes.front().first, "长笔记x");
+    EXPECT_TRUE(notes.front().second == content) << "the content was changed";
+}
 
 }  // namespace
