@@ -149,12 +149,17 @@ protected:
         return false;
     }
 
-    // A drag from another program's window to a box of the editor at `target`, with the steps
-    // a hand makes: up beside the editor to the box's height, then across into the box, so
-    // that no other control that takes text is passed over. True once the box has said, within
-    // the time given, that it takes the drop; the button is still down.
-    bool dragInto(WindowId editor, const QString& text, QPoint target, int answerWithinMs) {
-        display::DragSource& source = dragSource_.emplace(desktop_, text, kDragSourcePlace);
+    // Another program's window, which the user drags `text` from.
+    void startDragSource(const QString& text) {
+        dragSource_.emplace(desktop_, text, kDragSourcePlace);
+    }
+
+    // A drag from that window to a box of the editor at `target`, with the steps a hand makes:
+    // up beside the editor to the box's height, then across into the box, so that no other
+    // control that takes text is passed over. True once the box has said, within the time
+    // given, that it takes the drop; the button is still down.
+    bool dragInto(WindowId editor, QPoint target, int answerWithinMs) {
+        display::DragSource& source = *dragSource_;
         const QPoint grip(80, 40);
         desktop_.moveTo(source.window(), grip);
         desktop_.press();
@@ -421,7 +426,8 @@ protected:
     }
 
     void drop(WindowId editor, const QString& text) {
-        ASSERT_TRUE(dragInto(editor, text, kTitleBox, display::kWindowTimeoutMs))
+        startDragSource(text);
+        ASSERT_TRUE(dragInto(editor, kTitleBox, display::kWindowTimeoutMs))
             << "the title box did not take the drag: " << dragSource_->said();
         desktop_.release();
         ASSERT_TRUE(dragSource_->waitForLine("dropped copy"))
@@ -467,9 +473,9 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::CaseName());
 
 // A write that runs as long work with the editor open - a note of megabytes, which a trigger of
-// the file's makes last a second or two of computing - takes no drop from another program into the
-// editor's boxes, as it takes no key or click: the note written is what the boxes held, the dropped
-// text is refused and the box never shows it.
+// the file's makes last two seconds of computing, well inside the time a statement may take -
+// takes no drop from another program into the editor's boxes, as it takes no key or click: the
+// note written is what the boxes held, the dropped text is refused and the box never shows it.
 TEST_F(DisplayTest, WorkUnderWayWithTheEditorOpenTakesNoDrop) {
     const std::string content = repeated("一条很长的笔记的一行 a line of a long note\r\n", 80'000);
     testsupport::makeNotesFile(notesFile(), {{"长笔记", content}});
@@ -477,7 +483,7 @@ TEST_F(DisplayTest, WorkUnderWayWithTheEditorOpenTakesNoDrop) {
         SqliteFile file(notesFile());
         file.exec("CREATE TABLE slowness (x)");
         file.exec(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 650) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
             "INSERT INTO slowness SELECT i FROM n");
         file.exec(
             "CREATE TRIGGER slow_update AFTER UPDATE ON c "
@@ -489,12 +495,14 @@ TEST_F(DisplayTest, WorkUnderWayWithTheEditorOpenTakesNoDrop) {
     desktop_.click(*editor, kTitleBox);
     desktop_.keys(*editor, {QStringLiteral("End")});
     desktop_.type(QStringLiteral("x"));
+    // Up before the write begins: the drag comes as soon as the write has.
+    startDragSource(QStringLiteral("拖进来的"));
     desktop_.click(*editor, kConfirmButton);
 
-    EXPECT_FALSE(dragInto(*editor, QStringLiteral("拖进来的"), kContentBoxLow, 600))
-        << "the content box took a drop while the note was written";
+    const bool taken = dragInto(*editor, kContentBoxLow, 300);
     desktop_.release();
-    EXPECT_TRUE(dragSource_->waitForLine("dropped none")) << dragSource_->said();
+    ASSERT_FALSE(taken) << "the content box took a drop while the note was written";
+    ASSERT_TRUE(dragSource_->waitForLine("dropped none")) << dragSource_->said();
     // The write was still under way: its progress window, which comes after half a second.
     const std::optional<WindowId> progress = desktop_.waitForWindow(kProgramBoxName);
     ASSERT_TRUE(progress && desktop_.isVisible(*progress))
