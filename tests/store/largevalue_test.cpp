@@ -91,4 +91,30 @@ INSTANTIATE_TEST_SUITE_P(
                                    kSameSizeChanged, store::Posted::AsNewNote}),
     testsupport::CaseName());
 
+// A note whose content the windows read apart, in a table of one more field: the record the
+// change keeps as a note of its own, the content having been changed meanwhile, takes that
+// field as the file holds it and the content as the user wrote it.
+TEST(LargeValueApartTest, AChangeKeptAsNewTakesTheFieldsBesideTheOnesReadApart) {
+    const testsupport::TempDir dir;
+    const std::string path = dir.file("c.mdb");
+    testsupport::makeNotesFile(path, {{"一", kLarge}});
+    SqliteFile(path).exec(R"(ALTER TABLE c ADD COLUMN "标记" TEXT; UPDATE c SET "标记" = 'm1')");
+    store::Database ado;
+    ado.open(path);
+    store::NoteTable table1(ado);
+    table1.open();
+    table1.keepShownApart({{table1.contentField(), kLarge}});
+    SqliteFile(path).exec(R"(UPDATE c SET "内容" = "内容" || 'x', "标记" = 'm2')");
+
+    table1.beginEdit();
+    table1.setField("内容", kChanged);
+    EXPECT_EQ(table1.post(), store::Posted::AsNewNote);
+
+    EXPECT_THAT(SqliteFile(path).notes(),
+                ElementsAreArray(std::vector<Note>{{"一", kLarge + "x"}, {"一", kChanged}}));
+    using Rows = std::vector<std::vector<std::optional<std::string>>>;
+    EXPECT_EQ(SqliteFile(path).query(R"(SELECT "标记" FROM c ORDER BY rowid)"),
+              (Rows{{"m2"}, {"m2"}}));
+}
+
 }  // namespace
