@@ -30,9 +30,9 @@ struct TableSchema {
     int fieldIndex(std::string_view name) const;
 
     // Every field of the row with rowid ?1.
-    // The given fields, in their order, of the row whose rowid is the parameter.
-    std::string selectFields(const std::vector<int>& which) const;
     std::string selectRow() const;
+    // The given fields, in their order, of the row with rowid ?1.
+    std::string selectFields(const std::vector<int>& which) const;
     // One field of the row with rowid ?1.
     std::string selectField(int field) const;
     // The grid's view of that row: a long text only as '' or NULL (present or not), binary
