@@ -1,8 +1,9 @@
 // The statements that write: a pending record's, one for each set of assigned fields it meets,
 // and the delete of one record; a change and a delete act only on a record as it was shown, and
-// the lookup of such a record wherever it is now. Each is prepared the first time it is
-// needed - which compiles the file's triggers, and fails as a write does when one cannot run -
-// and kept for the connection's life.
+// the lookup of such a record wherever it is now; and the reads of some of a record's fields
+// that a write takes and reads back beside a value of megabytes. Each is prepared the first
+// time it is needed - which compiles the file's triggers, and fails as a write does when one
+// cannot run - and kept for the connection's life.
 #pragma once
 
 #include <memory>
