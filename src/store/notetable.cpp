@@ -22,6 +22,7 @@
 #include "tableschema.h"
 #include "titleindex.h"
 #include "transaction.h"
+#include "valuebytes.h"
 #include "writestatements.h"
 
 namespace store {
@@ -484,7 +485,7 @@ std::optional<ValueReader> NoteTable::readerApart(int field, std::size_t minByte
             return std::nullopt;
         }
         const std::optional<std::size_t> bytes =
-            valueBytes(fields()[static_cast<std::size_t>(field)].name, rowid);
+            valueSize(connection_.handle(), fields()[static_cast<std::size_t>(field)].name, rowid);
         if (!bytes || *bytes < minBytes) {
             return std::nullopt;
         }
@@ -493,19 +494,6 @@ std::optional<ValueReader> NoteTable::readerApart(int field, std::size_t minByte
     } catch (const StoreError&) {
         return std::nullopt;
     }
-}
-
-// The size of a field's value from the record's header, without gathering the value itself;
-// none when SQLite cannot open it as a blob (no such row, the file held by another program).
-std::optional<std::size_t> NoteTable::valueBytes(const std::string& field, std::int64_t rowid) {
-    sqlite3_blob* blob = nullptr;
-    if (sqlite3_blob_open(connection_.handle(), "main", std::string(kTableName).c_str(),
-                          field.c_str(), rowid, 0, &blob) != SQLITE_OK) {
-        return std::nullopt;
-    }
-    const auto bytes = static_cast<std::size_t>(sqlite3_blob_bytes(blob));
-    sqlite3_blob_close(blob);
-    return bytes;
 }
 
 std::optional<std::string> NoteTable::pendingText(int field) const {
@@ -903,7 +891,7 @@ std::size_t NoteTable::takeShownValuesAtHand() {
     const Database::WaitLimit briefWait(connection_, briefReadWait());
     std::size_t bytes = 0;
     for (const Field& field : fields()) {
-        bytes += valueBytes(field.name, pending_->rowid).value_or(0);
+        bytes += valueSize(connection_.handle(), field.name, pending_->rowid).value_or(0);
     }
     return bytes;
 }

@@ -120,11 +120,7 @@ int TableSchema::fieldIndex(std::string_view name) const {
 }
 
 std::string TableSchema::selectRow() const {
-    std::string all;
-    for (const Field& field : fields) {
-        all += (all.empty() ? "" : ", ") + quotedIdentifier(field.name);
-    }
-    return "SELECT " + all + " FROM " + table() + " WHERE " + rowid + " = ?";
+    return selectFields(everyField());
 }
 
 std::string TableSchema::selectFields(const std::vector<int>& which) const {
@@ -137,8 +133,7 @@ std::string TableSchema::selectFields(const std::vector<int>& which) const {
 }
 
 std::string TableSchema::selectField(int field) const {
-    return "SELECT " + quotedIdentifier(fields.at(static_cast<std::size_t>(field)).name) +
-           " FROM " + table() + " WHERE " + rowid + " = ?";
+    return selectFields({field});
 }
 
 // A text cut to what a cell can show: a title of megabytes from another program is not
@@ -210,12 +205,16 @@ std::string TableSchema::insert(const std::vector<int>& assigned) const {
     return "INSERT OR ABORT INTO " + table() + " (" + names + ") VALUES (" + values + ")";
 }
 
-std::string TableSchema::holdsValues(int first) const {
+std::vector<int> TableSchema::everyField() const {
     std::vector<int> every(fields.size());
     for (std::size_t i = 0; i < every.size(); ++i) {
         every[i] = static_cast<int>(i);
     }
-    return holdsValues(every, first);
+    return every;
+}
+
+std::string TableSchema::holdsValues(int first) const {
+    return holdsValues(everyField(), first);
 }
 
 std::string TableSchema::holdsValues(const std::vector<int>& which, int first) const {

@@ -68,6 +68,8 @@ struct TableSchema {
     std::string deleteEveryRow() const;
 
 private:
+    // Every field's index, in order.
+    std::vector<int> everyField() const;
     // Every field holds the value of its parameter, from ?first on: byte for byte, NULL for
     // NULL, whatever the field's type and collation.
     std::string holdsValues(int first) const;

@@ -20,6 +20,17 @@ constexpr int kPieceBytes = 64 * 1024;
 struct CloseBlob {
     void operator()(sqlite3_blob* blob) const { sqlite3_blob_close(blob); }
 };
+using Blob = std::unique_ptr<sqlite3_blob, CloseBlob>;
+
+Blob openBlob(sqlite3* db, const std::string& field, std::int64_t rowid) {
+    sqlite3_blob* opened = nullptr;
+    if (sqlite3_blob_open(db, "main", std::string(kTableName).c_str(), field.c_str(), rowid, 0,
+                          &opened) != SQLITE_OK) {
+        sqlite3_blob_close(opened);
+        return nullptr;
+    }
+    return Blob(opened);
+}
 
 bool keptInUtf8(sqlite3* db) {
     Statement encoding(db, "PRAGMA encoding");
@@ -28,18 +39,23 @@ bool keptInUtf8(sqlite3* db) {
 
 }  // namespace
 
+std::optional<std::size_t> valueSize(sqlite3* db, const std::string& field, std::int64_t rowid) {
+    const Blob blob = openBlob(db, field, rowid);
+    if (!blob) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(sqlite3_blob_bytes(blob.get()));
+}
+
 std::optional<bool> holdsBytes(sqlite3* db, const std::string& field, std::int64_t rowid,
                                std::string_view expected) {
     if (!keptInUtf8(db)) {
         return std::nullopt;
     }
-    sqlite3_blob* opened = nullptr;
-    if (sqlite3_blob_open(db, "main", std::string(kTableName).c_str(), field.c_str(), rowid, 0,
-                          &opened) != SQLITE_OK) {
-        sqlite3_blob_close(opened);
+    const Blob blob = openBlob(db, field, rowid);
+    if (!blob) {
         return std::nullopt;
     }
-    const std::unique_ptr<sqlite3_blob, CloseBlob> blob(opened);
     if (static_cast<std::size_t>(sqlite3_blob_bytes(blob.get())) != expected.size()) {
         return false;
     }

@@ -11,6 +11,11 @@ struct sqlite3;
 
 namespace store {
 
+// The size in bytes of the field's value at the rowid, from the record's header, without
+// gathering the value itself; none when SQLite cannot open it as a blob (no such row, a value
+// neither text nor blob, the file held by another program).
+std::optional<std::size_t> valueSize(sqlite3* db, const std::string& field, std::int64_t rowid);
+
 // Values this large or larger are worth comparing so.
 inline constexpr std::size_t kComparedApartBytes = 1024 * 1024;
 

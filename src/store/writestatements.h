@@ -30,12 +30,12 @@ public:
     Statement& updateShown(const std::vector<int>& assigned, const std::vector<int>& checked);
     // SELECT of these fields, in order, of the record with the rowid, the parameter.
     Statement& selectFields(const std::vector<int>& which);
-
-    const TableSchema& schema() const noexcept { return schema_; }
     // DELETE of the record with the rowid, then every field as shown, as parameters.
     Statement& deleteShown();
     // SELECT of the first rowid of a record with every field as shown, as parameters.
     Statement& findShown();
+
+    const TableSchema& schema() const noexcept { return schema_; }
 
 private:
     Statement* cached(const std::string& key);

@@ -278,7 +278,6 @@ private:
     RecordValues readRow(std::int64_t rowid);
     RecordValues readRowBeside(std::int64_t rowid, const FieldValues& apart);
     int briefReadWait() const;
-    std::optional<std::size_t> valueBytes(const std::string& field, std::int64_t rowid);
     const RecordValues& currentValues();
     int charactersFor(int field);
     void postNew();
